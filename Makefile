@@ -1,0 +1,33 @@
+# Thin wrappers over the CMake presets. `make test` is what CI runs.
+JOBS ?= $(shell nproc)
+TEST_PRESETS := dev asan
+
+.PHONY: all bootstrap configure-% build-% test test-% bench run format clean
+
+all: build-dev
+
+bootstrap:
+	@scripts/bootstrap
+
+configure-%: bootstrap
+	@cmake --preset $* >/dev/null
+
+build-%: configure-%
+	@cmake --build --preset $* -j $(JOBS)
+
+test-%: build-%
+	@ctest --preset $* -j $(JOBS)
+
+test: $(addprefix test-,$(TEST_PRESETS))
+
+bench: build-release
+	@scripts/run-benchmarks build/release/bin
+
+run: build-release
+	@scripts/run-game build/release/bin
+
+format:
+	@git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build

@@ -1,0 +1,68 @@
+# Shared build settings and the helpers every folder uses.
+
+set(RG_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
+    -Wnon-virtual-dtor -Woverloaded-virtual -Wnull-dereference -Werror)
+
+if(RG_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                      -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+find_package(nlohmann_json REQUIRED)
+include(GoogleTest)
+
+# rg_library(NAME SOURCES... [DEPS ...] [PUBLIC_DEPS ...])
+# A platform library: namespace-owned folder, includes rooted at the project root.
+function(rg_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${RG_WARNINGS})
+  if(ARG_DEPS)
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  endif()
+  if(ARG_PUBLIC_DEPS)
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS})
+  endif()
+endfunction()
+
+# rg_test(NAME LABEL label SOURCES... LIBS ...)
+# One GoogleTest executable; every discovered test carries the library's label.
+function(rg_test name)
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS;ENV" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${RG_WARNINGS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    RG_SOURCE_DIR="${CMAKE_SOURCE_DIR}" RG_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    RG_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets" RG_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES LABELS ${ARG_LABEL}
+               ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;${ARG_ENV}")
+endfunction()
+
+# rg_bench(NAME SOURCES... LIBS ...)
+function(rg_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${RG_WARNINGS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  target_compile_definitions(${name} PRIVATE
+    RG_SOURCE_DIR="${CMAKE_SOURCE_DIR}" RG_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets")
+  set_property(GLOBAL APPEND PROPERTY RG_BENCHES ${name})
+endfunction()
+
+# rg_subdirs(PARENT names...): add each child folder that has a CMakeLists.txt yet.
+function(rg_subdirs)
+  foreach(d IN LISTS ARGN)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${d}/CMakeLists.txt)
+      add_subdirectory(${d})
+    endif()
+  endforeach()
+endfunction()

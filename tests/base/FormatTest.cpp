@@ -1,0 +1,64 @@
+#include "platform/base/Format.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/base/Text.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace platform;
+
+TEST(Format, TwoDecimalsRoundsLikeTheGameShowsMoney) {
+  const std::pair<float, const char*> cases[] = {
+      {0.015f, "0.02"},  {0.37f, "0.37"},      {0.0f, "0.00"},       {66.66f, "66.66"},
+      {0.3f, "0.30"},    {99.995f, "100.00"},  {1234.5f, "1234.50"}, {0.004f, "0.00"},
+      {-0.37f, "-0.37"}, {-0.001f, "0.00"},    {2.675f, "2.68"},     {0.005f, "0.01"},
+      {99.6f, "99.60"},  {350.125f, "350.13"}, {1e-8f, "0.00"},
+  };
+  for (const auto& [value, text] : cases)
+    EXPECT_EQ(FormatTwoDecimals(value), text) << value;
+}
+
+TEST(Format, GeneralAndShortest) {
+  const std::pair<float, const char*> general[] = {
+      {2.5f, "2.5"},     {300.0f, "300"},         {0.1f, "0.1"},
+      {1e7f, "1E+07"},   {123.4567f, "123.4567"}, {0.0f, "0"},
+      {-3.25f, "-3.25"}, {1234567.8f, "1234568"}, {0.00001f, "1E-05"}};
+  for (const auto& [value, text] : general)
+    EXPECT_EQ(FormatGeneral(value), text) << value;
+  EXPECT_EQ(FormatShortest(60.0f), "60");
+  EXPECT_EQ(FormatShortest(12.5f), "12.5");
+  EXPECT_EQ(FormatShortest(0.1f), "0.1");
+}
+
+TEST(Text, ParseIntIsStrict) {
+  const std::pair<const char*, std::optional<int>> cases[] = {{"42", 42},
+                                                              {" -7 ", -7},
+                                                              {"+3", 3},
+                                                              {"0", 0},
+                                                              {"2147483647", 2147483647},
+                                                              {"-2147483648", -2147483647 - 1},
+                                                              {"", std::nullopt},
+                                                              {" ", std::nullopt},
+                                                              {"-", std::nullopt},
+                                                              {"1.5", std::nullopt},
+                                                              {"12a", std::nullopt},
+                                                              {"2147483648", std::nullopt},
+                                                              {"1 2", std::nullopt},
+                                                              {"+-1", std::nullopt},
+                                                              {"0x10", std::nullopt}};
+  for (const auto& [text, value] : cases)
+    EXPECT_EQ(ParseInt(text), value) << '"' << text << '"';
+  EXPECT_EQ(ParseFloat(" 2.5 "), 2.5f);
+  EXPECT_FALSE(ParseFloat("nan"));
+  EXPECT_FALSE(ParseFloat("1.5x"));
+  EXPECT_FALSE(ParseFloat(""));
+}
+
+TEST(Text, SplitKeepsEmptyPieces) {
+  EXPECT_EQ(Split("a##b", '#'), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_EQ(Split("", '#'), (std::vector<std::string>{""}));
+  EXPECT_EQ(Split("#x#", '#'), (std::vector<std::string>{"", "x", ""}));
+}
