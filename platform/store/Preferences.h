@@ -1,0 +1,59 @@
+// store::Preferences: the player's key-value preferences (int, float, text), kept in the save
+// file's `prefs` table behind a write-through cache, so a get never touches SQLite.
+// Every set is one committed statement and answers whether the value reached the file; when
+// it did not (read-only folder, full disk) an error is logged and the value still holds for
+// this run, so play goes on, but it is never reported as saved.
+// A get of another kind than the stored one answers the default, as engine preferences do.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+
+namespace store {
+
+namespace detail {
+class Database;
+struct StringHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept {
+    return std::hash<std::string_view>{}(s);
+  }
+};
+}  // namespace detail
+
+class Preferences {
+ public:
+  using Value = std::variant<int, float, std::string>;
+
+  Preferences(const Preferences&) = delete;
+  Preferences& operator=(const Preferences&) = delete;
+
+  int GetInt(std::string_view key, int defaultValue = 0) const;
+  float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+  std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+
+  bool SetInt(std::string_view key, int value);
+  bool SetFloat(std::string_view key, float value);
+  bool SetString(std::string_view key, std::string_view value);
+
+  bool HasKey(std::string_view key) const;
+  bool DeleteKey(std::string_view key);
+  bool DeleteAll();
+
+  // Every key with its value, for state dumps.
+  void ForEach(const std::function<void(const std::string&, const Value&)>& visit) const;
+
+ private:
+  friend class SaveFile;
+  explicit Preferences(detail::Database& db);
+  void Load();
+  bool Set(std::string_view key, Value value);
+
+  detail::Database& db_;
+  std::unordered_map<std::string, Value, detail::StringHash, std::equal_to<>> cache_;
+};
+
+}  // namespace store
