@@ -40,10 +40,13 @@ function(rg_test name)
   target_compile_definitions(${name} PRIVATE
     RG_SOURCE_DIR="${CMAKE_SOURCE_DIR}" RG_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     RG_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets" RG_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+  # gtest_discover_tests splits an ENVIRONMENT list into separate properties (only the first
+  # variable would arrive), so the variables are set by running each test through `cmake -E env`.
+  set(launcher ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ${ARG_ENV})
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES LABELS ${ARG_LABEL}
-               ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;${ARG_ENV}")
+    PROPERTIES LABELS ${ARG_LABEL})
 endfunction()
 
 # rg_bench(NAME SOURCES... LIBS ...)
