@@ -131,7 +131,12 @@ class PathPlugin final : public Plugin {
       : get_(std::move(get)), set_(std::move(set)), points_(std::move(points)) {}
 
   void Startup() override {
-    points_.insert(points_.begin(), get_());
+    std::vector<glm::vec3> path;
+    path.reserve(points_.size() + 1);
+    path.push_back(get_());
+    for (const glm::vec3& p : points_)
+      path.push_back(p);
+    points_ = std::move(path);
     lengths_.assign(points_.size(), 0.0f);
     for (std::size_t i = 1; i < points_.size(); ++i) {
       const glm::vec3 step = points_[i] - points_[i - 1];
@@ -291,8 +296,9 @@ int TweenEngine::ActiveCount() const {
 }
 
 TweenEngine& Default() {
-  static TweenEngine engine;
-  return engine;
+  // Never destroyed: objects torn down at exit may still kill their tweens.
+  static TweenEngine* const engine = new TweenEngine();
+  return *engine;
 }
 
 }  // namespace tween

@@ -400,4 +400,17 @@ TEST_F(TweenTest, NegativeOrNanDeltasDoNotMoveTweens) {
   EXPECT_EQ(completes, 0);
 }
 
+TEST(DefaultTweenEngineTest, ServesTheFreeCalls) {
+  float v = 0.0f;
+  int target = 0;
+  int called = 0;
+  tween::To([&] { return v; }, [&](float x) { v = x; }, 1.0f, 0.5f).SetTarget(&target);
+  tween::DelayedCall(0.25f, [&] { ++called; });
+  tween::Default().Update(0.25f, 0.25f);
+  EXPECT_GT(v, 0.0f);
+  EXPECT_EQ(called, 1);
+  EXPECT_EQ(tween::KillByTarget(&target), 1);
+  EXPECT_EQ(tween::Default().ActiveCount(), 0);
+}
+
 }  // namespace

@@ -129,7 +129,7 @@ Buffer Bg() {
     Add(b, {i * beat / 2, beat * 0.45, NoteHz(melody[i]), 0.12, Wave::Bell, 0.004, 0.5}, true);
   }
   for (double& s : b)
-    s *= 0.8;
+    s *= 1.3;
   Finish(b, false);
   return b;
 }
