@@ -1,0 +1,88 @@
+#include "platform/engine/Application.h"
+
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Guard.h"
+#include "platform/engine/Scene.h"
+
+namespace engine {
+
+namespace {
+
+struct State {
+  bool quit = false;
+  bool paused = false;
+  RuntimePlatform platform = RuntimePlatform::Editor;
+  SystemLanguage language = SystemLanguage::ChineseSimplified;
+  std::vector<std::pair<int, Application::PauseListener>> listeners;
+  std::vector<bool> notices;
+  int nextId = 1;
+};
+
+State& S() {
+  static State s;
+  return s;
+}
+
+}  // namespace
+
+void Application::Quit() {
+  S().quit = true;
+}
+bool Application::isQuitRequested() {
+  return S().quit;
+}
+RuntimePlatform Application::platform() {
+  return S().platform;
+}
+void Application::platform(RuntimePlatform value) {
+  S().platform = value;
+}
+SystemLanguage Application::systemLanguage() {
+  return S().language;
+}
+void Application::systemLanguage(SystemLanguage value) {
+  S().language = value;
+}
+bool Application::isPaused() {
+  return S().paused;
+}
+
+int Application::AddPauseListener(PauseListener listener) {
+  const int id = S().nextId++;
+  S().listeners.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void Application::RemovePauseListener(int id) {
+  std::erase_if(S().listeners, [id](const auto& l) { return l.first == id; });
+}
+
+void Application::NotifyPause(bool paused) {
+  S().notices.push_back(paused);
+}
+
+void Application::DeliverPauseNotices(Scene* scene) {
+  std::vector<bool> notices;
+  notices.swap(S().notices);
+  for (const bool paused : notices) {
+    if (paused == S().paused) continue;  // a repeated notice changes nothing
+    S().paused = paused;
+    const auto listeners = S().listeners;
+    for (const auto& [id, listener] : listeners) {
+      Guarded([&] { listener(paused); }, [] { return std::string("pause listener"); });
+    }
+    if (scene) scene->BroadcastApplicationPause(paused);
+  }
+}
+
+void Application::Reset() {
+  State& s = S();
+  s.quit = false;
+  s.paused = false;
+  s.notices.clear();
+  s.listeners.clear();
+}
+
+}  // namespace engine

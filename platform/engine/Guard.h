@@ -1,0 +1,32 @@
+// engine::Guarded: the one exception guard around every callback the runtime makes. An
+// exception that escapes a component, a phase callback or a message handler is logged as an
+// error with its message and the frame goes on; only the operation in progress stops.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace engine {
+
+namespace detail {
+void LogEscaped(std::string_view where, std::string_view what);
+}
+
+// Runs `work`; on an exception logs "<describe()>: <message>" and returns false. `describe`
+// is only called on failure, so the happy path builds no strings.
+template <typename Work, typename Describe>
+bool Guarded(Work&& work, Describe&& describe) {
+  try {
+    std::forward<Work>(work)();
+    return true;
+  } catch (const std::exception& e) {
+    detail::LogEscaped(std::string(describe()), e.what());
+  } catch (...) {
+    detail::LogEscaped(std::string(describe()), "unknown exception");
+  }
+  return false;
+}
+
+}  // namespace engine

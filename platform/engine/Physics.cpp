@@ -1,0 +1,94 @@
+#include "platform/engine/Physics.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneLoader.h"
+
+namespace engine {
+
+const std::string& BoxCollider::tag() const {
+  return gameObject().tag();
+}
+
+void BoxCollider::Load(Fields& fields) {
+  fields.Get("center", center_);
+  fields.Get("size", size_);
+  if (size_.x < 0.0f || size_.y < 0.0f || size_.z < 0.0f)
+    fields.Fail("size", "must not be negative");
+}
+
+namespace {
+
+// Slab test in the box's local space; the map is affine so the ray parameter is the world
+// distance when the world direction has unit length.
+bool HitBox(const BoxCollider& box, const Ray& ray, float maxDistance, RaycastHit& hit) {
+  const glm::mat4 toWorld = box.transform().localToWorldMatrix();
+  const glm::mat4 toLocal = glm::inverse(toWorld);
+  const glm::vec3 o = glm::vec3(toLocal * glm::vec4(ray.origin, 1.0f));
+  const glm::vec3 d = glm::vec3(toLocal * glm::vec4(ray.direction, 0.0f));
+  const glm::vec3 lo = box.center() - box.size() * 0.5f;
+  const glm::vec3 hi = box.center() + box.size() * 0.5f;
+  float tNear = -std::numeric_limits<float>::infinity();
+  float tFar = std::numeric_limits<float>::infinity();
+  int axis = -1;
+  float sign = 0.0f;
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(d[i]) < 1e-12f) {
+      if (o[i] < lo[i] || o[i] > hi[i]) return false;
+      continue;
+    }
+    float t1 = (lo[i] - o[i]) / d[i];
+    float t2 = (hi[i] - o[i]) / d[i];
+    float s = -1.0f;
+    if (t1 > t2) {
+      std::swap(t1, t2);
+      s = 1.0f;
+    }
+    if (t1 > tNear) {
+      tNear = t1;
+      axis = i;
+      sign = s;
+    }
+    tFar = std::min(tFar, t2);
+    if (tNear > tFar) return false;
+  }
+  // A ray that starts inside (or touches only behind its origin) does not hit.
+  if (axis < 0 || tNear < 0.0f || tNear > maxDistance) return false;
+  glm::vec3 localNormal(0.0f);
+  localNormal[axis] = sign;
+  const glm::mat3 normalMatrix = glm::transpose(glm::mat3(toLocal));
+  hit.collider = const_cast<BoxCollider*>(&box);
+  hit.distance = tNear;
+  hit.point = ray.GetPoint(tNear);
+  hit.normal = glm::normalize(normalMatrix * localNormal);
+  return true;
+}
+
+}  // namespace
+
+bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) {
+  Scene* scene = Scene::Current();
+  return scene && Raycast(*scene, ray, hit, maxDistance);
+}
+
+bool Physics::Raycast(const Scene& scene, const Ray& ray, RaycastHit& hit, float maxDistance) {
+  bool found = false;
+  RaycastHit best;
+  best.distance = maxDistance;
+  for (const BoxCollider* box : scene.colliders()) {
+    if (!box->isActiveAndEnabled() || box->IsDestroyed() || box->gameObject().IsDestroyed())
+      continue;
+    RaycastHit h;
+    if (HitBox(*box, ray, best.distance, h) && (!found || h.distance < best.distance)) {
+      best = h;
+      found = true;
+    }
+  }
+  if (found) hit = best;
+  return found;
+}
+
+}  // namespace engine

@@ -1,0 +1,183 @@
+#include "platform/engine/Runtime.h"
+
+#include <chrono>
+#include <thread>
+
+#include "platform/engine/Application.h"
+#include "platform/engine/Guard.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Messages.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/SceneLoader.h"
+#include "platform/engine/Time.h"
+
+namespace engine {
+
+namespace {
+
+const char* PhaseName(Phase p) {
+  switch (p) {
+    case Phase::Input:
+      return "Input";
+    case Phase::Messages:
+      return "Messages";
+    case Phase::UI:
+      return "UI";
+    case Phase::Components:
+      return "Components";
+    case Phase::Tweens:
+      return "Tweens";
+    case Phase::Physics:
+      return "Physics";
+    case Phase::Pool:
+      return "Pool";
+    case Phase::Render:
+      return "Render";
+  }
+  return "?";
+}
+
+double Seconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+Runtime::Runtime(RuntimeOptions options) : options_(options) {
+  Time::Reset();
+  Input::Reset();
+  Application::Reset();
+}
+
+Runtime::~Runtime() {
+  scene_.reset();
+}
+
+int Runtime::AddPhase(Phase phase, std::string name, Callback callback) {
+  const int id = nextId_++;
+  entries_.push_back({id, phase, std::move(name), std::move(callback)});
+  return id;
+}
+
+void Runtime::RemovePhase(int id) {
+  for (auto& e : entries_) {
+    if (e.id == id) e.callback = nullptr;  // entries are compacted between frames
+  }
+  if (!inFrame_) std::erase_if(entries_, [](const Entry& e) { return !e.callback; });
+}
+
+void Runtime::Replace(std::unique_ptr<Scene> next) {
+  scene_.reset();  // OnDestroy of the old scene runs first
+  scene_ = std::move(next);
+  Scene::SetCurrent(scene_.get());
+  if (scene_) scene_->Awaken();
+  if (!scene_) return;
+  const auto listeners = sceneListeners_;
+  for (const auto& [id, listener] : listeners)
+    Guarded([&] { listener(*scene_); }, [] { return std::string("scene loaded listener"); });
+}
+
+void Runtime::LoadScene(std::string_view resourcePath) {
+  if (inFrame_) {
+    pendingScene_ = std::string(resourcePath);
+    return;
+  }
+  std::shared_ptr<const nlohmann::json> doc;
+  try {
+    doc = Resources::LoadJson(resourcePath);
+  } catch (const ResourceError& e) {
+    throw SceneError(std::string(resourcePath), "", "", e.what());
+  }
+  Replace(BuildScene(*doc, resourcePath));
+}
+
+void Runtime::SetScene(std::unique_ptr<Scene> scene) {
+  Replace(std::move(scene));
+}
+
+int Runtime::AddSceneLoadedListener(SceneListener listener) {
+  const int id = nextId_++;
+  sceneListeners_.emplace_back(id, std::move(listener));
+  return id;
+}
+
+void Runtime::RemoveSceneLoadedListener(int id) {
+  std::erase_if(sceneListeners_, [id](const auto& l) { return l.first == id; });
+}
+
+void Runtime::RunPhase(Phase phase) {
+  if (phase == Phase::Input) {
+    // The backend pumps its events first so this frame sees them.
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i].phase != phase || !entries_[i].callback) continue;
+      const Callback cb = entries_[i].callback;
+      Guarded(cb, [&] { return "phase Input: " + entries_[i].name; });
+    }
+    Input::BeginFrame();
+    Application::DeliverPauseNotices(scene_.get());
+  } else {
+    if (phase == Phase::Messages) Messages::Deliver(scene_.get());
+    if (phase == Phase::Components && scene_) scene_->Update();
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i].phase != phase || !entries_[i].callback) continue;
+      const Callback cb = entries_[i].callback;  // the callback may remove itself
+      Guarded(cb,
+              [&] { return std::string("phase ") + PhaseName(phase) + ": " + entries_[i].name; });
+    }
+  }
+  if (scene_) scene_->FlushDestroyed();
+}
+
+void Runtime::Frame() {
+  Pace();
+  Frame(options_.frameDelta);
+}
+
+void Runtime::Frame(double unscaledDelta) {
+  inFrame_ = true;
+  Time::BeginFrame(unscaledDelta);
+  for (Phase p : {Phase::Input, Phase::Messages, Phase::UI, Phase::Components, Phase::Tweens,
+                  Phase::Physics, Phase::Pool, Phase::Render}) {
+    RunPhase(p);
+  }
+  inFrame_ = false;
+  std::erase_if(entries_, [](const Entry& e) { return !e.callback; });
+  if (!pendingScene_.empty()) {
+    const std::string path = std::move(pendingScene_);
+    pendingScene_.clear();
+    Guarded([&] { LoadScene(path); }, [&] { return "loading scene " + path; });
+  }
+}
+
+void Runtime::Pace() {
+  if (!options_.realtime) return;
+  const int fps = Time::targetFrameRate() > 0 ? Time::targetFrameRate() : 60;
+  const double now = Seconds();
+  if (nextFrameAt_ < 0.0 || now - nextFrameAt_ > 0.25) nextFrameAt_ = now;  // after a stall
+  if (nextFrameAt_ > now)
+    std::this_thread::sleep_for(std::chrono::duration<double>(nextFrameAt_ - now));
+  nextFrameAt_ += 1.0 / fps;
+}
+
+void Runtime::RunFrames(int frames) {
+  for (int i = 0; i < frames; ++i)
+    Frame();
+}
+
+void Runtime::RunSeconds(double seconds) {
+  const double end = Time::unscaledTimeAsDouble() + seconds - 1e-9;
+  while (Time::unscaledTimeAsDouble() < end)
+    Frame();
+}
+
+int Runtime::RunUntilQuit(int maxFrames) {
+  int n = 0;
+  while (!Application::isQuitRequested() && (maxFrames < 0 || n < maxFrames)) {
+    Frame();
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace engine

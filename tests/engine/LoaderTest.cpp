@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/MeshRenderer.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/SceneLoader.h"
+#include "tests/engine/TestComponents.h"
+
+using namespace engine;
+using nlohmann::json;
+
+namespace {
+
+class LoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    enginetest::RegisterTestComponents();
+    Resources::SetRoot(RG_FIXTURES_DIR "/engine");
+  }
+};
+
+struct BadScene {
+  const char* what;
+  const char* document;
+  const char* path;   // expected object path in the error ("" for none)
+  const char* field;  // expected field
+  const char* words;  // a fragment of the message
+};
+
+// Each document holds one fault; the error must name file, object path and field.
+const BadScene kBad[] = {
+    {"not an object", R"([1, 2])", "", "", "expected a JSON object"},
+    {"no objects", R"({"name": "x"})", "", "objects", "expected an array"},
+    {"unknown top key", R"({"objects": [], "object": []})", "", "object", "unknown key"},
+    {"object without name", R"({"objects": [{"tag": "a"}]})", "#0", "name", "non-empty"},
+    {"name with slash", R"({"objects": [{"name": "a/b"}]})", "#0", "name", "'/'"},
+    {"unknown object key",
+     R"({"objects": [{"name": "A", "children": [{"name": "B", "activ": false}]}]})", "A/#0",
+     "activ", "unknown key"},
+    {"active not bool", R"({"objects": [{"name": "A", "active": 1}]})", "A", "active", "true"},
+    {"bad position", R"({"objects": [{"name": "A", "transform": {"position": [1, 2]}}]})", "A",
+     "transform.position", "3 numbers"},
+    {"unknown transform key", R"({"objects": [{"name": "A", "transform": {"pos": [1, 2, 3]}}]})",
+     "A", "transform.pos", "unknown"},
+    {"unknown component type",
+     R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Nope"}]}]}]})",
+     "A/B", "components[0].type", "unknown component type 'Nope'"},
+    {"component without type", R"({"objects": [{"name": "A", "components": [{}]}]})", "A",
+     "components[0].type", "expected a text"},
+    {"field of wrong type",
+     R"({"objects": [{"name": "A", "components": [{"type": "BoxCollider", "size": "big"}]}]})", "A",
+     "BoxCollider.size", "3 numbers"},
+    {"unknown field",
+     R"({"objects": [{"name": "A", "components": [{"type": "Camera", "fov": 40}]}]})", "A",
+     "Camera.fov", "unknown field"},
+    {"field out of range",
+     R"({"objects": [{"name": "A", "components": [{"type": "Camera", "fieldOfView": 0}]}]})", "A",
+     "Camera.fieldOfView", "between 0 and 180"},
+    {"dangling reference",
+     R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "target": "A/Gone"}]}]})",
+     "A", "Recorder.target", "no object at path 'A/Gone'"},
+    {"reference to an object lacking the component",
+     R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "peer": "B"}]},
+                     {"name": "B"}]})",
+     "A", "Recorder.peer", "has no component Recorder"},
+    {"reference of wrong shape",
+     R"({"objects": [{"name": "A", "components": [{"type": "Recorder", "list": ["A", 3]}]}]})", "A",
+     "Recorder.list[1]", "scene path"},
+    {"missing material",
+     R"({"objects": [{"name": "A", "components": [{"type": "MeshRenderer", "material": "Materials/Blue"}]}]})",
+     "", "", "not found"},
+    {"bad mesh shape",
+     R"({"objects": [{"name": "A", "components": [{"type": "MeshRenderer", "mesh": {"shape": "cone"}}]}]})",
+     "A", "MeshRenderer.mesh.shape", "expected"},
+    {"unknown mesh key",
+     R"({"objects": [{"name": "A", "components": [{"type": "MeshRenderer", "mesh": {"shape": "box", "sise": [1,1,1]}}]}]})",
+     "A", "MeshRenderer.mesh.sise", "unknown"},
+};
+
+}  // namespace
+
+TEST_F(LoaderTest, MalformedScenesAreErrorsNamingFileObjectAndField) {
+  for (const BadScene& bad : kBad) {
+    SCOPED_TRACE(bad.what);
+    const json doc = json::parse(bad.document);
+    try {
+      auto scene = LoadScene(doc, "Scenes/Bad");
+      ADD_FAILURE() << "loaded";
+    } catch (const SceneError& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find("Scenes/Bad"), std::string::npos) << message;
+      if (*bad.path) {
+        EXPECT_EQ(e.objectPath(), bad.path) << message;
+      }
+      if (*bad.field) {
+        EXPECT_EQ(e.field(), bad.field) << message;
+      }
+      EXPECT_NE(message.find(bad.words), std::string::npos) << message;
+    }
+  }
+  EXPECT_EQ(Scene::Current(), nullptr) << "a failed load leaves no scene behind";
+}
+
+TEST_F(LoaderTest, MissingAndUnparsableFilesAreSceneErrors) {
+  try {
+    LoadScene(std::string_view("Scenes/Absent"));
+    ADD_FAILURE();
+  } catch (const SceneError& e) {
+    EXPECT_NE(std::string(e.what()).find("Scenes/Absent"), std::string::npos);
+  }
+  try {
+    LoadScene(std::string_view("Scenes/Truncated"));
+    ADD_FAILURE();
+  } catch (const SceneError& e) {
+    EXPECT_NE(std::string(e.what()).find("not valid JSON"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(Prefab::Load("Prefabs/Absent"), SceneError);
+  EXPECT_THROW(Prefab(json::array(), "Prefabs/X"), SceneError);
+}
+
+TEST_F(LoaderTest, AFailedInstantiateLeavesTheSceneAsItWas) {
+  Scene scene;
+  Scene::SetCurrent(&scene);
+  const Prefab bad(json::parse(R"({"name": "P", "children": [{"name": "Q",
+      "components": [{"type": "Recorder", "target": "P/Missing"}]}]})"),
+                   "Prefabs/Bad");
+  EXPECT_THROW(scene.Instantiate(bad), SceneError);
+  EXPECT_EQ(scene.objectCount(), 0);
+  EXPECT_TRUE(scene.colliders().empty());
+  Scene::SetCurrent(nullptr);
+}
+
+TEST_F(LoaderTest, ValuesOfEveryShapeRead) {
+  const json doc = json::parse(R"({"objects": [{"name": "A",
+      "transform": {"position": [1, 2, 3], "rotation": [0, 0, 0, 2], "scale": [2, 2, 2]},
+      "components": [{"type": "MeshRenderer", "material": "Materials/Red",
+                      "emissionColor": "#00ff0080",
+                      "mesh": {"shape": "tube", "points": [[0,0,0],[1,0,0],[2,1,0]], "radius": 0.1}}]}]})");
+  auto scene = LoadScene(doc, "Scenes/Values");
+  GameObject* a = scene->Find("A");
+  ASSERT_NE(a, nullptr);
+  EXPECT_FLOAT_EQ(a->transform().localRotation().w, 1.0f) << "quaternions are normalised";
+  auto* r = a->GetComponent<MeshRenderer>();
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->material().name, "Red");
+  EXPECT_EQ(r->material().color, glm::vec4(1, 0, 0, 1));
+  EXPECT_EQ(r->material().pattern, "stripes");
+  EXPECT_NEAR(r->material().emissionColor.g, 1.0f, 1e-6f);
+  EXPECT_NEAR(r->material().emissionColor.a, 128.0f / 255.0f, 1e-6f);
+  ASSERT_NE(r->mesh(), nullptr);
+  EXPECT_GT(r->mesh()->triangleCount(), 0u);
+}
