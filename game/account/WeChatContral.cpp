@@ -1,0 +1,340 @@
+#include "game/account/WeChatContral.h"
+
+#include <nlohmann/json.hpp>
+
+#include <climits>
+#include <cstdint>
+#include <utility>
+
+#include "game/account/Wechat.h"
+#include "game/state/MyGameInfo.h"
+#include "platform/base/Log.h"
+#include "platform/base/Text.h"
+#include "platform/engine/Messages.h"
+#include "platform/store/SaveFile.h"
+
+using platform::Log;
+
+namespace {
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string ToBase64(const std::vector<std::uint8_t>& bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 2 < bytes.size(); i += 3) {
+    const std::uint32_t n = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
+    out += kBase64[(n >> 18) & 63];
+    out += kBase64[(n >> 12) & 63];
+    out += kBase64[(n >> 6) & 63];
+    out += kBase64[n & 63];
+  }
+  if (i + 1 == bytes.size()) {
+    const std::uint32_t n = bytes[i] << 16;
+    out += kBase64[(n >> 18) & 63];
+    out += kBase64[(n >> 12) & 63];
+    out += "==";
+  } else if (i + 2 == bytes.size()) {
+    const std::uint32_t n = (bytes[i] << 16) | (bytes[i + 1] << 8);
+    out += kBase64[(n >> 18) & 63];
+    out += kBase64[(n >> 12) & 63];
+    out += kBase64[(n >> 6) & 63];
+    out += '=';
+  }
+  return out;
+}
+
+std::optional<std::vector<std::uint8_t>> FromBase64(const std::string& text) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  auto value = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+  };
+  std::vector<std::uint8_t> out;
+  out.reserve(text.size() / 4 * 3);
+  for (std::size_t i = 0; i < text.size(); i += 4) {
+    int v[4];
+    int pad = 0;
+    for (int k = 0; k < 4; ++k) {
+      const char c = text[i + static_cast<std::size_t>(k)];
+      if (c == '=' && i + 4 == text.size() && k >= 2) {
+        v[k] = 0;
+        ++pad;
+      } else if (pad > 0 || (v[k] = value(c)) < 0) {
+        return std::nullopt;
+      }
+    }
+    const std::uint32_t n =
+        static_cast<std::uint32_t>((v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3]);
+    out.push_back(static_cast<std::uint8_t>(n >> 16));
+    if (pad < 2) out.push_back(static_cast<std::uint8_t>((n >> 8) & 0xff));
+    if (pad < 1) out.push_back(static_cast<std::uint8_t>(n & 0xff));
+  }
+  return out;
+}
+
+int ClampToInt(std::int64_t value) {
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+std::string WeChatContral::UserData::ToJson() const {
+  nlohmann::json j;
+  j["name"] = name;
+  if (UrlSprite) {
+    j["UrlSprite"] = ToBase64(UrlSprite->picture.png);
+  } else {
+    j["UrlSprite"] = nullptr;
+  }
+  return j.dump();
+}
+
+std::optional<WeChatContral::UserData> WeChatContral::UserData::FromJson(const std::string& text) {
+  const nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  const auto name = j.find("name");
+  if (name == j.end() || !name->is_string()) return std::nullopt;
+  UserData data;
+  data.name = name->get<std::string>();
+  const auto sprite = j.find("UrlSprite");
+  if (sprite != j.end() && sprite->is_string()) {
+    const auto png = FromBase64(sprite->get<std::string>());
+    if (!png) return std::nullopt;
+    // What was stored was ours, but a save can be damaged: decode before trusting it.
+    auto picture = net::DecodePicture(*png);
+    if (!picture) return std::nullopt;
+    data.UrlSprite = std::make_shared<AvatarSprite>(AvatarSprite{std::move(*picture)});
+  } else if (sprite != j.end() && !sprite->is_null()) {
+    return std::nullopt;
+  }
+  return data;
+}
+
+namespace {
+std::unique_ptr<WeChatContral>& Current() {
+  static std::unique_ptr<WeChatContral> current;
+  return current;
+}
+}  // namespace
+
+WeChatContral& WeChatContral::Instance() {
+  auto& current = Current();
+  if (!current) current.reset(new WeChatContral());
+  return *current;
+}
+
+void WeChatContral::Depose() {
+  Current().reset();
+}
+
+WeChatContral::~WeChatContral() = default;
+
+int WeChatContral::YuanToCoins(float yuan) {
+  const float coins = yuan * static_cast<float>(kCoinsPerYuan);
+  if (!(coins > static_cast<float>(INT_MIN))) return coins != coins ? 0 : INT_MIN;
+  if (!(coins < static_cast<float>(INT_MAX))) return INT_MAX;
+  return static_cast<int>(coins);
+}
+
+void WeChatContral::Init() {
+  Log::Error("清空红包币");
+  Wechat::Instance().CleanServerCoinData(
+      [this](const std::string&) {
+        Log::Error("清空红包币完成");
+        mInit();
+      },
+      [](const std::string& text) { Log::Error("服务器数据初始化失败:" + text); });
+}
+
+void WeChatContral::mInit() {
+  Log::Info("WeChatContral初始化");
+  if (urlWatch_) UserUrl.Unsubscribe(*urlWatch_);
+  urlWatch_ = UserUrl.Subscribe([this](const std::string& url) {
+    Log::Info("头像地址发生改动");
+    if (url.empty()) return;
+    Log::Info("加载头像");
+    FetchAvatar(url);
+  });
+  User_ConverCoin.Value(YuanToCoins(MyGameInfo::Instance().Golds()));
+  LoadLocalUserData();
+  Wechat::Instance().IsLogin(
+      [this](const std::string& text) {
+        if (text != "1") {
+          Log::Info("登陆过期...");
+          return;
+        }
+        Wechat::Instance().GetUserData([this](const std::string& info) { ParseUserInfo(info); },
+                                       {});
+      },
+      {});
+}
+
+net::HttpClient& WeChatContral::Http() {
+  if (!http_) {
+    http_ = std::make_unique<net::HttpClient>(
+        [](std::function<void()> work) { engine::Messages::Post(std::move(work)); }, httpOptions_);
+  }
+  return *http_;
+}
+
+void WeChatContral::FetchAvatar(const std::string& url) {
+  const unsigned request = ++avatarRequest_;
+  if (!net::IsFetchableUrl(url)) {
+    Log::Warning("头像地址无效，未加载:" + url);
+    return;
+  }
+  Http().GetPicture(url, [this, request](net::PictureResult result) {
+    // A newer URL was set meanwhile; its own download decides the avatar.
+    if (request != avatarRequest_) return;
+    if (!result.picture) {
+      Log::Warning("加载头像失败:" + result.error);
+      return;
+    }
+    Log::Info("加载头像成功");
+    UserUrl_sprite.Value(std::make_shared<AvatarSprite>(AvatarSprite{std::move(*result.picture)}));
+    SaveLocalUserData();
+  });
+}
+
+bool WeChatContral::ParseUserInfo(const std::string& text) {
+  const std::vector<std::string> parts = platform::Split(text, '#');
+  UserName.Value(parts.empty() ? std::string() : parts[0]);
+  if (parts.size() < 2) return false;
+  UserUrl.Value(parts[1]);
+  if (parts.size() >= 3 && !parts[2].empty()) {
+    if (const auto coins = platform::ParseInt(parts[2])) User_ConverCoin.Value(*coins);
+  }
+  mWexinIsLogin.Value(true);
+  return true;
+}
+
+void WeChatContral::LoadLocalUserData() {
+  const auto stored = store::SaveFile::Default().Objects().GetRecord(kUserDataKey);
+  if (!stored) return;
+  auto data = UserData::FromJson(*stored);
+  if (!data) {
+    Log::Warning(std::string("本地微信数据无法读取，已忽略:") + kUserDataKey);
+    return;
+  }
+  UserName.Value(data->name);
+  UserUrl_sprite.Value(data->UrlSprite);
+  mWexinIsLogin.Value(true);
+}
+
+void WeChatContral::SaveLocalUserData() {
+  UserData data{UserName.Value(), UserUrl_sprite.Value()};
+  store::SaveFile::Default().Objects().SetRecord(kUserDataKey, data.ToJson());
+}
+
+void WeChatContral::Login(Result callback) {
+  // Set before asking: the editor answers inside the call and clears it again.
+  MyGameInfo::isVedioing = true;
+  Wechat::Instance().Login(
+      [this, callback](const std::string& text) {
+        if (!ParseUserInfo(text)) {
+          Log::Info("登陆失败...");
+          if (callback) callback(false);
+          return;
+        }
+        Wechat::Instance().WithdrawHistory(
+            [callback](const std::string&) {
+              if (callback) callback(true);
+            },
+            [callback](const std::string& history) {
+              Log::Info("登陆失败...提现记录:" + history);
+              if (callback) callback(false);
+            });
+      },
+      [callback](const std::string&) {
+        Log::Info("登陆失败...");
+        if (callback) callback(false);
+      });
+}
+
+void WeChatContral::PushCoins(int coin, int maxLv, Result callback) {
+  Wechat::Instance().PushCoins(
+      coin, maxLv,
+      [this, callback](const std::string& text) {
+        Log::Info("微信_提交兑换币回调:" + text);
+        if (const auto n = platform::ParseInt(text)) {
+          User_ConverCoin.Value(*n);
+          MyGameInfo::Instance().Golds(static_cast<float>(*n) / static_cast<float>(kCoinsPerYuan));
+        }
+        if (callback) callback(true);
+      },
+      [callback](const std::string&) {
+        if (callback) callback(false);
+      });
+}
+
+void WeChatContral::Deduct(int coin) {
+  MyGameInfo& info = MyGameInfo::Instance();
+  const float golds = info.Golds();
+  User_ConverCoin.Value(ClampToInt(static_cast<std::int64_t>(YuanToCoins(golds)) - coin));
+  info.Golds(golds - static_cast<float>(coin) / static_cast<float>(kCoinsPerYuan));
+}
+
+void WeChatContral::Withdraw(int coin, Result callback) {
+  auto report = [callback](bool ok) {
+    if (callback) callback(ok);
+  };
+  if (mWexinIsLogin.Value()) {
+    Wechat::Instance().Withdraw(
+        coin,
+        [this, coin, report](const std::string& text) {
+          if (text != "1") {
+            Log::Info("提现回调:未到账:" + text);
+            report(false);
+            return;
+          }
+          report(true);
+          Log::Info("提现回调:成功");
+          Deduct(coin);
+        },
+        [report](const std::string& text) {
+          report(false);
+          Log::Info("提现回调:" + text);
+          if (text.find("401") != std::string::npos) Log::Info("提现回调:出现提示");
+        });
+    return;
+  }
+  Login([this, coin, report](bool ok) {
+    if (!ok) {
+      report(false);
+      return;
+    }
+    Wechat::Instance().Withdraw(
+        coin,
+        [this, coin, report](const std::string& text) {
+          if (text != "1") {
+            Log::Info("提现回调:未到账:" + text);
+            report(false);
+            return;
+          }
+          report(true);
+          Log::Info("初步登陆...");
+          Deduct(coin);
+        },
+        [report](const std::string&) { report(false); });
+  });
+}
+
+void WeChatContral::WithdrawHistory(Callback complete, Callback onfaild) {
+  Wechat::Instance().WithdrawHistory(std::move(complete), std::move(onfaild));
+}
+
+void WeChatContral::GetUserData(Callback complete, Callback onfaild) {
+  Wechat::Instance().GetUserData(std::move(complete), std::move(onfaild));
+}
+
+void WeChatContral::Share(Callback complete, Callback onfaild) {
+  Wechat::Instance().Share(std::move(complete), std::move(onfaild));
+}

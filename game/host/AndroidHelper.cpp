@@ -1,0 +1,9 @@
+#include "game/host/AndroidHelper.h"
+
+#include "game/host/AndroidControl.h"
+
+bool AndroidHelper::OnMessage(const std::string& method, const std::string& text) {
+  // An unknown answer is logged there and counts as taken: nobody else should act on it.
+  AndroidControl::Instance().HandleAnswer(method, text);
+  return true;
+}
