@@ -1,0 +1,628 @@
+#include "platform/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/render/Gl.h"
+
+namespace render {
+
+namespace {
+
+// Lighting runs per vertex: under a software rasteriser the fragment work is what costs, and
+// the meshes (flat faces, finely ringed tubes) shade the same either way.
+constexpr const char* kMeshVs = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform float uSpecular;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uEye;
+out vec4 vColor;
+void main() {
+  vec4 w = uModel * vec4(aPos, 1.0);
+  vec3 n = normalize(uNormalMat * aNormal);
+  vec3 l = -uLightDir;
+  float diffuse = max(dot(n, l), 0.0);
+  vec3 h = normalize(l + normalize(uEye - w.xyz));
+  float spec = pow(max(dot(n, h), 0.0), 32.0) * uSpecular * step(0.0001, diffuse);
+  vec3 c = uColor.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * spec + uEmission;
+  vColor = vec4(c, uColor.a);
+  gl_Position = uViewProj * w;
+}
+)";
+
+constexpr const char* kMeshFs = R"(#version 300 es
+precision mediump float;
+in vec4 vColor;
+out vec4 oColor;
+void main() { oColor = vColor; }
+)";
+
+constexpr const char* kBurstVs = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aCorner;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vCorner;
+out vec4 vColor;
+void main() {
+  vCorner = aCorner;
+  vColor = aColor;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+constexpr const char* kBurstFs = R"(#version 300 es
+precision mediump float;
+in vec2 vCorner;
+in vec4 vColor;
+out vec4 oColor;
+void main() {
+  float r = length(vCorner);
+  float a = clamp((1.0 - r) * 4.0, 0.0, 1.0);
+  if (a <= 0.0) discard;
+  oColor = vec4(vColor.rgb + (1.0 - r) * 0.35, vColor.a * a);
+}
+)";
+
+constexpr const char* kUiVs = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 aShape;
+layout(location = 4) in vec4 aStroke;
+layout(location = 5) in vec2 aMode;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+out vec4 vShape;
+out vec4 vStroke;
+flat out vec2 vMode;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vShape = aShape;
+  vStroke = aStroke;
+  vMode = aMode;
+  gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kUiFs = R"(#version 300 es
+precision highp float;
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vShape;
+in vec4 vStroke;
+flat in vec2 vMode;
+uniform sampler2D uTex;
+out vec4 oColor;
+float roundBox(vec2 p, vec2 half_, float r) {
+  vec2 q = abs(p) - half_ + r;
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+void main() {
+  vec4 c = vColor;
+  int mode = int(vMode.x + 0.5);
+  if (mode == 0 || mode >= 4) {
+    bool ellipse = mode == 4 || mode == 6;
+    vec2 rel = vUv / max(vShape.xy, vec2(1e-4));
+    // An ellipse's distance is approximated by its scaled radius; fwidth keeps the rim one
+    // pixel wide whatever the approximation's slope.
+    float d = ellipse ? (length(rel) - 1.0) * min(vShape.x, vShape.y)
+                      : roundBox(vUv, vShape.xy, vShape.z);
+    if (mode >= 5) c = mix(vColor, vStroke, clamp(length(rel), 0.0, 1.0));
+    float w = max(fwidth(d), 1e-4);
+    float inside = clamp(0.5 - d / w, 0.0, 1.0);
+    if (mode < 5 && vShape.w > 0.0) {
+      float fill = clamp(0.5 - (d + vShape.w) / w, 0.0, 1.0);
+      c = mix(vStroke, c, fill);
+    }
+    c.a *= inside;
+  } else if (mode == 1) {
+    c.a *= texture(uTex, vUv).r;
+  } else if (mode == 2) {
+    c *= texture(uTex, vUv);
+  }
+  if (vMode.y > 0.5) {
+    float l = dot(c.rgb, vec3(0.299, 0.587, 0.114));
+    c.rgb = vec3(l);
+  }
+  if (c.a <= 0.0) discard;
+  oColor = c;
+}
+)";
+
+GLuint Compile(GLenum type, const char* source) {
+  GLuint shader = glCreateShader(type);
+  glShaderSource(shader, 1, &source, nullptr);
+  glCompileShader(shader);
+  GLint ok = 0;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+    glDeleteShader(shader);
+    throw std::runtime_error(std::string("render: shader does not compile: ") + log);
+  }
+  return shader;
+}
+
+GLuint Link(const char* vs, const char* fs) {
+  const GLuint v = Compile(GL_VERTEX_SHADER, vs);
+  const GLuint f = Compile(GL_FRAGMENT_SHADER, fs);
+  const GLuint program = glCreateProgram();
+  glAttachShader(program, v);
+  glAttachShader(program, f);
+  glLinkProgram(program);
+  glDeleteShader(v);
+  glDeleteShader(f);
+  GLint ok = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048] = {};
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    glDeleteProgram(program);
+    throw std::runtime_error(std::string("render: shader does not link: ") + log);
+  }
+  return program;
+}
+
+void MeshAttributes() {
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+}
+
+struct BurstVertex {
+  glm::vec3 position;
+  float cx, cy;
+  std::uint32_t color;
+};
+
+// Deterministic per-particle randomness from the burst seed.
+float Hash01(std::uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352dU;
+  x ^= x >> 15;
+  x *= 0x846ca68bU;
+  x ^= x >> 16;
+  return static_cast<float>(x & 0xFFFFFF) / static_cast<float>(0x1000000);
+}
+
+template <typename T>
+void Stream(GLenum target, GLuint buffer, std::span<const T> data, GLsizeiptr& capacity) {
+  glBindBuffer(target, buffer);
+  const auto bytes = static_cast<GLsizeiptr>(data.size() * sizeof(T));
+  // Orphan the old storage (no stall on a buffer the GPU still reads) and grow in doublings,
+  // so a steady frame reallocates nothing.
+  if (bytes > capacity) capacity = std::max<GLsizeiptr>(bytes, capacity * 2);
+  glBufferData(target, capacity, nullptr, GL_STREAM_DRAW);
+  if (bytes > 0) glBufferSubData(target, 0, bytes, data.data());
+}
+
+}  // namespace
+
+struct Renderer::Impl {
+  struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+  };
+  struct DynamicBuffer {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizeiptr vboCapacity = 0, iboCapacity = 0;
+  };
+  struct GlyphPageTexture {
+    GLuint texture = 0;
+    std::uint64_t version = 0;
+  };
+
+  GLuint meshProgram = 0, burstProgram = 0, uiProgram = 0;
+  struct {
+    GLint model, viewProj, normalMat, color, emission, specular, lightDir, lightColor, ambient, eye;
+  } mesh{};
+  GLint burstViewProj = -1;
+  GLint uiScreen = -1, uiTex = -1;
+
+  std::vector<GpuMesh> meshes;  // MeshId - 1
+  std::vector<MeshId> freeMeshes;
+  DynamicBuffer tubes, bursts, ui;
+  TubeMesh tubeMesh;
+  std::vector<TubeRange> tubeRanges;
+  std::vector<BurstVertex> burstVertices;
+  std::vector<std::uint32_t> burstIndices;
+  std::vector<GlyphPageTexture> glyphPages;
+  const GlyphAtlas* pagesOf = nullptr;
+
+  void UploadGlyphPages(GlyphAtlas& atlas, FrameStats& stats) {
+    if (pagesOf != &atlas) {
+      // A different atlas: its pages are new to us.
+      for (auto& p : glyphPages)
+        glDeleteTextures(1, &p.texture);
+      glyphPages.clear();
+      pagesOf = &atlas;
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const int size = atlas.PageSize();
+    for (int i = 0; i < atlas.PageCount(); ++i) {
+      const AtlasPage& page = atlas.Page(i);
+      if (i >= static_cast<int>(glyphPages.size())) {
+        GlyphPageTexture t;
+        glGenTextures(1, &t.texture);
+        glBindTexture(GL_TEXTURE_2D, t.texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE,
+                     page.pixels.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        t.version = page.version;
+        glyphPages.push_back(t);
+        atlas.MarkClean(i);
+        ++stats.glyphUploads;
+        continue;
+      }
+      GlyphPageTexture& t = glyphPages[i];
+      if (t.version == page.version) continue;
+      const int top = page.dirtyTop, bottom = page.dirtyBottom;
+      glBindTexture(GL_TEXTURE_2D, t.texture);
+      if (bottom > top) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, top, size, bottom - top, GL_RED, GL_UNSIGNED_BYTE,
+                        page.pixels.data() + static_cast<std::ptrdiff_t>(top) * size);
+      }
+      t.version = page.version;
+      atlas.MarkClean(i);
+      ++stats.glyphUploads;
+    }
+  }
+};
+
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
+  Impl& r = *impl_;
+  r.meshProgram = Link(kMeshVs, kMeshFs);
+  r.burstProgram = Link(kBurstVs, kBurstFs);
+  r.uiProgram = Link(kUiVs, kUiFs);
+  const GLuint p = r.meshProgram;
+  r.mesh = {glGetUniformLocation(p, "uModel"),     glGetUniformLocation(p, "uViewProj"),
+            glGetUniformLocation(p, "uNormalMat"), glGetUniformLocation(p, "uColor"),
+            glGetUniformLocation(p, "uEmission"),  glGetUniformLocation(p, "uSpecular"),
+            glGetUniformLocation(p, "uLightDir"),  glGetUniformLocation(p, "uLightColor"),
+            glGetUniformLocation(p, "uAmbient"),   glGetUniformLocation(p, "uEye")};
+  r.burstViewProj = glGetUniformLocation(r.burstProgram, "uViewProj");
+  r.uiScreen = glGetUniformLocation(r.uiProgram, "uScreen");
+  r.uiTex = glGetUniformLocation(r.uiProgram, "uTex");
+
+  for (Impl::DynamicBuffer* b : {&r.tubes, &r.bursts, &r.ui}) {
+    glGenVertexArrays(1, &b->vao);
+    glGenBuffers(1, &b->vbo);
+    glGenBuffers(1, &b->ibo);
+    glBindVertexArray(b->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, b->vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b->ibo);
+    if (b == &r.tubes) {
+      MeshAttributes();
+    } else if (b == &r.bursts) {
+      const auto stride = static_cast<GLsizei>(sizeof(BurstVertex));
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(offsetof(BurstVertex, position)));
+      glEnableVertexAttribArray(1);
+      glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(offsetof(BurstVertex, cx)));
+      glEnableVertexAttribArray(2);
+      glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                            reinterpret_cast<const void*>(offsetof(BurstVertex, color)));
+    } else {
+      const auto stride = static_cast<GLsizei>(sizeof(UiVertex));
+      auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
+      glEnableVertexAttribArray(0);
+      glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, x)));
+      glEnableVertexAttribArray(1);
+      glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, u)));
+      glEnableVertexAttribArray(2);
+      glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(UiVertex, color)));
+      glEnableVertexAttribArray(3);
+      glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(UiVertex, halfW)));
+      glEnableVertexAttribArray(4);
+      glVertexAttribPointer(4, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                            at(offsetof(UiVertex, stroke)));
+      glEnableVertexAttribArray(5);
+      glVertexAttribPointer(5, 2, GL_UNSIGNED_BYTE, GL_FALSE, stride, at(offsetof(UiVertex, mode)));
+    }
+  }
+  glBindVertexArray(0);
+}
+
+Renderer::~Renderer() {
+  Impl& r = *impl_;
+  for (auto& m : r.meshes) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
+  }
+  for (Impl::DynamicBuffer* b : {&r.tubes, &r.bursts, &r.ui}) {
+    glDeleteVertexArrays(1, &b->vao);
+    glDeleteBuffers(1, &b->vbo);
+    glDeleteBuffers(1, &b->ibo);
+  }
+  for (auto& p : r.glyphPages)
+    glDeleteTextures(1, &p.texture);
+  glDeleteProgram(r.meshProgram);
+  glDeleteProgram(r.burstProgram);
+  glDeleteProgram(r.uiProgram);
+}
+
+MeshId Renderer::CreateMesh(const MeshData& data) {
+  Impl& r = *impl_;
+  Impl::GpuMesh m;
+  glGenVertexArrays(1, &m.vao);
+  glGenBuffers(1, &m.vbo);
+  glGenBuffers(1, &m.ibo);
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+               data.vertices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+               data.indices.data(), GL_STATIC_DRAW);
+  MeshAttributes();
+  glBindVertexArray(0);
+  m.indexCount = static_cast<GLsizei>(data.indices.size());
+  if (!r.freeMeshes.empty()) {
+    const MeshId id = r.freeMeshes.back();
+    r.freeMeshes.pop_back();
+    r.meshes[id - 1] = m;
+    return id;
+  }
+  r.meshes.push_back(m);
+  return static_cast<MeshId>(r.meshes.size());
+}
+
+void Renderer::DestroyMesh(MeshId id) {
+  Impl& r = *impl_;
+  if (id == 0 || id > r.meshes.size() || r.meshes[id - 1].vao == 0) return;
+  Impl::GpuMesh& m = r.meshes[id - 1];
+  glDeleteVertexArrays(1, &m.vao);
+  glDeleteBuffers(1, &m.vbo);
+  glDeleteBuffers(1, &m.ibo);
+  m = {};
+  r.freeMeshes.push_back(id);
+}
+
+TextureId Renderer::CreateTexture(const Image& image) {
+  if (image.Empty()) return 0;
+  GLuint t = 0;
+  glGenTextures(1, &t);
+  glBindTexture(GL_TEXTURE_2D, t);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               image.rgba.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  return t;
+}
+
+void Renderer::DestroyTexture(TextureId texture) {
+  if (texture != 0) glDeleteTextures(1, &texture);
+}
+
+void Renderer::BeginFrame(int width, int height, Color clear) {
+  width_ = width;
+  height_ = height;
+  stats_ = {};
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glClearColor(clear.r, clear.g, clear.b, clear.a);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void Renderer::DrawScene(const SceneFrame& scene) {
+  Impl& r = *impl_;
+  const glm::mat4 viewProj = scene.camera.projection * scene.camera.view;
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  // Meshes from different sources wind their triangles differently; drawing both faces keeps
+  // every one visible (the cost is small: hidden faces fail the depth test early).
+  glDisable(GL_CULL_FACE);
+
+  glUseProgram(r.meshProgram);
+  glUniformMatrix4fv(r.mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+  const glm::vec3 lightDir = glm::normalize(scene.light.direction);
+  glUniform3f(r.mesh.lightDir, lightDir.x, lightDir.y, lightDir.z);
+  const Color lc = scene.light.color * scene.light.intensity;
+  glUniform3f(r.mesh.lightColor, lc.r, lc.g, lc.b);
+  glUniform3f(r.mesh.ambient, scene.light.ambient.r, scene.light.ambient.g, scene.light.ambient.b);
+  glUniform3f(r.mesh.eye, scene.camera.position.x, scene.camera.position.y,
+              scene.camera.position.z);
+
+  auto material = [&](const glm::mat4& model, const Color& color, const Color& emission,
+                      float specular) {
+    glUniformMatrix4fv(r.mesh.model, 1, GL_FALSE, glm::value_ptr(model));
+    const glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(model));
+    glUniformMatrix3fv(r.mesh.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
+    glUniform4f(r.mesh.color, color.r, color.g, color.b, color.a);
+    glUniform3f(r.mesh.emission, emission.r, emission.g, emission.b);
+    glUniform1f(r.mesh.specular, specular);
+  };
+
+  for (const MeshDraw& draw : scene.meshes) {
+    if (draw.mesh == 0 || draw.mesh > r.meshes.size()) continue;
+    const Impl::GpuMesh& m = r.meshes[draw.mesh - 1];
+    if (m.vao == 0 || m.indexCount == 0) continue;
+    material(draw.model, draw.color, draw.emission, draw.specular);
+    glBindVertexArray(m.vao);
+    glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+    stats_.triangles += m.indexCount / 3;
+  }
+
+  if (!scene.tubes.empty()) {
+    r.tubeMesh.Clear();
+    r.tubeRanges.clear();
+    for (const TubeDraw& tube : scene.tubes) {
+      const size_t end =
+          std::min<size_t>(tube.firstPoint + size_t{tube.pointCount}, scene.tubePoints.size());
+      const size_t begin = std::min<size_t>(tube.firstPoint, end);
+      r.tubeRanges.push_back(r.tubeMesh.Add(std::span(scene.tubePoints).subspan(begin, end - begin),
+                                            tube.radius, tube.options));
+    }
+    glBindVertexArray(r.tubes.vao);
+    Stream(GL_ARRAY_BUFFER, r.tubes.vbo, r.tubeMesh.Vertices(), r.tubes.vboCapacity);
+    Stream(GL_ELEMENT_ARRAY_BUFFER, r.tubes.ibo, r.tubeMesh.Indices(), r.tubes.iboCapacity);
+    for (size_t i = 0; i < scene.tubes.size(); ++i) {
+      const TubeRange& range = r.tubeRanges[i];
+      if (range.indexCount == 0) continue;
+      const TubeDraw& tube = scene.tubes[i];
+      material(glm::mat4(1.0f), tube.color, Color::Hex(0x000000), 0.35f);
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(range.indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(size_t{range.firstIndex} * 4));
+      ++stats_.drawCalls;
+      stats_.triangles += static_cast<int>(range.indexCount / 3);
+    }
+  }
+
+  if (!scene.bursts.empty()) {
+    r.burstVertices.clear();
+    r.burstIndices.clear();
+    const glm::mat4& v = scene.camera.view;
+    const glm::vec3 right{v[0][0], v[1][0], v[2][0]};
+    const glm::vec3 up{v[0][1], v[1][1], v[2][1]};
+    for (const BurstDraw& b : scene.bursts) {
+      if (b.age < 0.0f || b.age >= b.lifetime || b.lifetime <= 0.0f) continue;
+      const float life = b.age / b.lifetime;
+      const float size = b.size * (1.0f - life * 0.7f);
+      const std::uint32_t color = b.color.WithAlpha(b.color.a * (1.0f - life * life)).Packed();
+      for (int i = 0; i < b.count; ++i) {
+        const std::uint32_t s = b.seed * 0x9E3779B9u + static_cast<std::uint32_t>(i) * 3u;
+        const float z = Hash01(s) * 2.0f - 1.0f;
+        const float a = Hash01(s + 1) * 2.0f * std::numbers::pi_v<float>;
+        const float speed = b.speed * (0.5f + 0.5f * Hash01(s + 2));
+        const float rxy = std::sqrt(std::max(0.0f, 1.0f - z * z));
+        const glm::vec3 dir{rxy * std::cos(a), z, rxy * std::sin(a)};
+        const glm::vec3 p = b.origin + dir * speed * b.age +
+                            glm::vec3{0.0f, 0.5f * b.gravity * b.age * b.age, 0.0f};
+        const auto base = static_cast<std::uint32_t>(r.burstVertices.size());
+        const float cx[4] = {-1, 1, 1, -1}, cy[4] = {-1, -1, 1, 1};
+        for (int k = 0; k < 4; ++k) {
+          r.burstVertices.push_back({p + (right * cx[k] + up * cy[k]) * size, cx[k], cy[k], color});
+        }
+        for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
+          r.burstIndices.push_back(base + k);
+      }
+    }
+    if (!r.burstIndices.empty()) {
+      glUseProgram(r.burstProgram);
+      glUniformMatrix4fv(r.burstViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      glDepthMask(GL_FALSE);
+      glBindVertexArray(r.bursts.vao);
+      Stream(GL_ARRAY_BUFFER, r.bursts.vbo, std::span<const BurstVertex>(r.burstVertices),
+             r.bursts.vboCapacity);
+      Stream(GL_ELEMENT_ARRAY_BUFFER, r.bursts.ibo, std::span<const std::uint32_t>(r.burstIndices),
+             r.bursts.iboCapacity);
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.burstIndices.size()), GL_UNSIGNED_INT,
+                     nullptr);
+      ++stats_.drawCalls;
+      stats_.triangles += static_cast<int>(r.burstIndices.size() / 3);
+      glDepthMask(GL_TRUE);
+    }
+  }
+  glBindVertexArray(0);
+}
+
+void Renderer::DrawUi(const UiDrawList& list) {
+  Impl& r = *impl_;
+  if (list.Batches().empty()) return;
+  r.UploadGlyphPages(list.Atlas(), stats_);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glUseProgram(r.uiProgram);
+  glUniform1i(r.uiTex, 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(r.ui.vao);
+  Stream(GL_ARRAY_BUFFER, r.ui.vbo, list.Vertices(), r.ui.vboCapacity);
+  Stream(GL_ELEMENT_ARRAY_BUFFER, r.ui.ibo, list.Indices(), r.ui.iboCapacity);
+  // The draw list's pixels may differ from the viewport (a UI laid out for another size).
+  const float sx = static_cast<float>(width_) / static_cast<float>(std::max(list.Width(), 1));
+  const float sy = static_cast<float>(height_) / static_cast<float>(std::max(list.Height(), 1));
+  glUniform2f(r.uiScreen, static_cast<float>(std::max(list.Width(), 1)),
+              static_cast<float>(std::max(list.Height(), 1)));
+  for (const UiBatch& batch : list.Batches()) {
+    if (batch.indexCount == 0) continue;
+    if (batch.clipped) {
+      if (batch.clip.w <= 0.0f || batch.clip.h <= 0.0f) continue;
+      glEnable(GL_SCISSOR_TEST);
+      const auto x0 = static_cast<GLint>(std::floor(batch.clip.x * sx));
+      const auto x1 = static_cast<GLint>(std::ceil((batch.clip.x + batch.clip.w) * sx));
+      const auto y0 = static_cast<GLint>(std::floor(batch.clip.y * sy));
+      const auto y1 = static_cast<GLint>(std::ceil((batch.clip.y + batch.clip.h) * sy));
+      glScissor(x0, height_ - y1, x1 - x0, y1 - y0);
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
+    GLuint texture = 0;
+    if (batch.texture.kind == UiTexture::kGlyphPage && batch.texture.index < r.glyphPages.size()) {
+      texture = r.glyphPages[batch.texture.index].texture;
+    } else if (batch.texture.kind == UiTexture::kPicture) {
+      texture = batch.texture.index;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.indexCount), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(size_t{batch.firstIndex} * 4));
+    ++stats_.drawCalls;
+    stats_.triangles += static_cast<int>(batch.indexCount / 3);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDepthMask(GL_TRUE);
+  glBindVertexArray(0);
+}
+
+void Renderer::Finish() const { glFinish(); }
+
+Image Renderer::ReadPixels() const {
+  Image image(width_, height_);
+  if (image.Empty()) return image;
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  std::vector<std::uint8_t> raw(image.rgba.size());
+  glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+  // GL's rows run bottom up.
+  const size_t row = static_cast<size_t>(width_) * 4;
+  for (int y = 0; y < height_; ++y) {
+    std::copy_n(raw.begin() + static_cast<std::ptrdiff_t>(row * (height_ - 1 - y)), row,
+                image.rgba.begin() + static_cast<std::ptrdiff_t>(row * y));
+  }
+  // A screenshot is opaque whatever the back buffer's alpha holds.
+  for (size_t i = 3; i < image.rgba.size(); i += 4)
+    image.rgba[i] = 255;
+  return image;
+}
+
+}  // namespace render

@@ -1,0 +1,58 @@
+// render::Renderer: draws a frame on the current GLES 3.0 context (see Surface): the scene
+// pass (lit meshes, rope tubes rebuilt from their points, particle bursts) with depth, then
+// the UI pass over it in the draw list's batches. It owns the GPU side of meshes, pictures
+// and glyph pages; glyph pages are uploaded only where the atlas changed. The renderer must
+// be destroyed while its context is still current. ReadPixels reads the back buffer, so a
+// screenshot is taken after drawing and before Present.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/render/GlyphAtlas.h"
+#include "platform/render/Image.h"
+#include "platform/render/MeshData.h"
+#include "platform/render/SceneFrame.h"
+#include "platform/render/UiDrawList.h"
+
+namespace render {
+
+struct FrameStats {
+  int drawCalls = 0;
+  int triangles = 0;
+  int glyphUploads = 0;  // glyph page uploads this frame
+};
+
+class Renderer {
+ public:
+  // Throws std::runtime_error when a shader does not build (with GL's log).
+  Renderer();
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  MeshId CreateMesh(const MeshData& mesh);
+  void DestroyMesh(MeshId mesh);
+  TextureId CreateTexture(const Image& image);
+  void DestroyTexture(TextureId texture);
+
+  // Viewport of width x height pixels; clears to the scene's clear colour (or `clear`).
+  void BeginFrame(int width, int height, Color clear = Color::Hex(0x000000));
+  void DrawScene(const SceneFrame& scene);
+  void DrawUi(const UiDrawList& list);
+  // Waits for drawing to finish and reads the back buffer, top row first.
+  Image ReadPixels() const;
+  // Waits until the GPU has finished the frame (benchmarks time whole frames with it).
+  void Finish() const;
+
+  const FrameStats& Stats() const { return stats_; }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  FrameStats stats_;
+  int width_ = 0;
+  int height_ = 0;
+};
+
+}  // namespace render
