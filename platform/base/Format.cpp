@@ -4,55 +4,44 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
+#include <cstring>
 
 namespace platform {
 
 std::string FormatTwoDecimals(float value) {
   if (!std::isfinite(value)) return FormatGeneral(value);
-  // Seven significant digits as a digit string and a decimal exponent.
+  // Seven significant digits: value = digits * 10^(exponent - 6).
   char sci[32];
-  std::snprintf(sci, sizeof sci, "%.6e", static_cast<double>(value));
-  const std::string_view s(sci);
-  const bool negative = s.front() == '-';
-  const size_t start = negative ? 1 : 0;
-  std::string digits;
-  digits.push_back(s[start]);
-  const size_t e = s.find('e');
-  for (size_t i = start + 2; i < e; ++i)
-    digits.push_back(s[i]);
-  const int exponent = std::atoi(sci + e + 1);
+  std::snprintf(sci, sizeof sci, "%.6e", static_cast<double>(std::fabs(value)));
+  long long digits = 0;
+  for (const char* c = sci; *c != 'e'; ++c) {
+    if (*c != '.') digits = digits * 10 + (*c - '0');
+  }
+  const int exponent = std::atoi(std::strchr(sci, 'e') + 1);
+  const bool negative = std::signbit(value);
 
-  // Digits of the value scaled by 100, as an integer, rounding on the first dropped digit.
-  const int keep = exponent + 3;  // digits before the third decimal
-  std::string scaled;
-  bool roundUp = false;
-  if (keep <= 0) {
-    roundUp = keep == 0 && digits[0] >= '5';
-    scaled = "0";
-  } else {
-    for (int i = 0; i < keep; ++i) {
-      scaled.push_back(i < static_cast<int>(digits.size()) ? digits[i] : '0');
-    }
-    roundUp = keep < static_cast<int>(digits.size()) && digits[keep] >= '5';
+  char out[64];
+  const int shift = exponent - 4;  // power of ten taking digits to hundredths
+  if (shift >= 2) {
+    // No fraction left at seven digits: the digits, then zeros.
+    std::snprintf(out, sizeof out, "%s%lld", negative ? "-" : "", digits);
+    std::string text(out);
+    text.append(static_cast<size_t>(shift - 2), '0');
+    text.append(".00");
+    return text;
   }
-  if (roundUp) {
-    int i = static_cast<int>(scaled.size()) - 1;
-    while (i >= 0 && scaled[i] == '9')
-      scaled[i--] = '0';
-    if (i < 0) {
-      scaled.insert(scaled.begin(), '1');
-    } else {
-      ++scaled[i];
-    }
+  long long hundredths = 0;
+  if (shift >= 0) {
+    hundredths = digits * (shift == 1 ? 10 : 1);
+  } else if (shift >= -7) {
+    long long divisor = 1;
+    for (int i = 0; i < -shift; ++i)
+      divisor *= 10;
+    hundredths = (digits + divisor / 2) / divisor;  // half away from zero
   }
-  while (scaled.size() < 3)
-    scaled.insert(scaled.begin(), '0');
-  std::string out = scaled.substr(0, scaled.size() - 2) + "." + scaled.substr(scaled.size() - 2);
-  const size_t first = out.find_first_not_of('0');
-  if (first != std::string::npos && first > 0 && out[first] != '.') out.erase(0, first);
-  if (out[0] == '.') out.insert(out.begin(), '0');
-  if (negative && out.find_first_not_of("0.") != std::string::npos) out.insert(out.begin(), '-');
+  const bool showSign = negative && hundredths != 0;
+  std::snprintf(out, sizeof out, "%s%lld.%02lld", showSign ? "-" : "", hundredths / 100,
+                hundredths % 100);
   return out;
 }
 
