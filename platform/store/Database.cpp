@@ -115,22 +115,21 @@ bool Database::Exec(std::string_view sql) {
 }
 
 bool Database::PrepareAll() {
-  upsertPref_ = Statement(db_,
-                          "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
-                          "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, "
-                          "value = excluded.value");
-  deletePref_ = Statement(db_, "DELETE FROM prefs WHERE key = ?1");
-  deleteAllPrefs_ = Statement(db_, "DELETE FROM prefs");
-  upsertObject_ = Statement(db_,
-                            "INSERT INTO objects(key, value) VALUES(?1, ?2) "
-                            "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-  deleteObject_ = Statement(db_, "DELETE FROM objects WHERE key = ?1");
-  selectPrefs_ = Statement(db_, "SELECT key, kind, value FROM prefs");
-  selectObjects_ = Statement(db_, "SELECT key, value FROM objects");
-  const bool ok = upsertPref_.Valid() && deletePref_.Valid() && deleteAllPrefs_.Valid() &&
-                  upsertObject_.Valid() && deleteObject_.Valid() && selectPrefs_.Valid() &&
-                  selectObjects_.Valid();
-  return ok || Fail(sqlite3_extended_errcode(db_));
+  const auto prepare = [this](Statement& slot, std::string_view sql) {
+    slot = Statement(db_, sql);
+    return slot.Valid() || Fail(sqlite3_extended_errcode(db_));
+  };
+  return prepare(upsertPref_,
+                 "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+                 "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value") &&
+         prepare(deletePref_, "DELETE FROM prefs WHERE key = ?1") &&
+         prepare(deleteAllPrefs_, "DELETE FROM prefs") &&
+         prepare(upsertObject_,
+                 "INSERT INTO objects(key, value) VALUES(?1, ?2) "
+                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value") &&
+         prepare(deleteObject_, "DELETE FROM objects WHERE key = ?1") &&
+         prepare(selectPrefs_, "SELECT key, kind, value FROM prefs") &&
+         prepare(selectObjects_, "SELECT key, value FROM objects");
 }
 
 OpenResult Database::Setup() {
@@ -139,8 +138,42 @@ OpenResult Database::Setup() {
   const auto classify = [this]() {
     return IsBrokenCode(lastCode_) ? OpenResult::Broken : OpenResult::Unwritable;
   };
-  if (durable_) {
+  // Reads first, so a file we refuse is moved aside exactly as it was found.
+  {
     // The first statement reads the header: a file that is no database fails here.
+    Statement check(db_, "PRAGMA quick_check");
+    if (!check.Valid()) return Fail(sqlite3_extended_errcode(db_)), classify();
+    const int rc = sqlite3_step(check.Get());
+    if (rc != SQLITE_ROW) return Fail(rc), classify();
+    if (ColumnText(check.Get(), 0) != "ok") {
+      lastCode_ = SQLITE_CORRUPT;
+      lastError_ = "integrity check failed: " + std::string(ColumnText(check.Get(), 0));
+      return OpenResult::Broken;
+    }
+  }
+  for (const char* table : {"prefs", "objects"}) {
+    Statement exists(db_, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1");
+    if (!exists.Valid()) return Fail(sqlite3_extended_errcode(db_)), classify();
+    Bind(exists.Get(), 1, table);
+    const int rc = sqlite3_step(exists.Get());
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Fail(rc), classify();
+    if (rc == SQLITE_DONE) continue;
+    // A table of that name from elsewhere must take our statements, else the file is not ours.
+    const bool prefs = std::string_view(table) == "prefs";
+    Statement read(db_,
+                   prefs ? "SELECT key, kind, value FROM prefs" : "SELECT key, value FROM objects");
+    Statement write(db_, prefs ? "INSERT INTO prefs(key, kind, value) VALUES(?1, ?2, ?3) "
+                                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value"
+                               : "INSERT INTO objects(key, value) VALUES(?1, ?2) "
+                                 "ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+    if (!read.Valid() || !write.Valid()) {
+      lastCode_ = SQLITE_ERROR;
+      lastError_ =
+          std::string("the table ") + table + " is not a save table: " + sqlite3_errmsg(db_);
+      return OpenResult::Broken;
+    }
+  }
+  if (durable_) {
     Statement mode(db_, "PRAGMA journal_mode=WAL");
     if (!mode.Valid()) return Fail(sqlite3_extended_errcode(db_)), classify();
     const int rc = sqlite3_step(mode.Get());
@@ -152,17 +185,6 @@ OpenResult Database::Setup() {
     }
   }
   if (!Exec("PRAGMA synchronous=NORMAL")) return classify();
-  {
-    Statement check(db_, "PRAGMA quick_check");
-    if (!check.Valid()) return Fail(sqlite3_extended_errcode(db_)), classify();
-    const int rc = sqlite3_step(check.Get());
-    if (rc != SQLITE_ROW) return Fail(rc), classify();
-    if (ColumnText(check.Get(), 0) != "ok") {
-      lastCode_ = SQLITE_CORRUPT;
-      lastError_ = "integrity check failed: " + std::string(ColumnText(check.Get(), 0));
-      return OpenResult::Broken;
-    }
-  }
   if (!Exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT "
             "NULL, value)") ||
       !Exec("CREATE TABLE IF NOT EXISTS objects(key TEXT PRIMARY KEY NOT NULL, value)")) {
