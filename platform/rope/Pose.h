@@ -1,0 +1,26 @@
+// rope::Pose: a position and rotation in the world, the form in which callers hand the solver
+// the targets of attachments and the placement of a rope's own space. The solver keeps no
+// engine types: whatever the caller's transforms are, it reads them as a Pose (a value set each
+// frame, or a PoseSource the solver samples once at the start of every step).
+#pragma once
+
+#include <functional>
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+namespace rope {
+
+struct Pose {
+  glm::vec3 position{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+
+  glm::vec3 TransformPoint(const glm::vec3& local) const { return position + rotation * local; }
+  glm::vec3 InverseTransformPoint(const glm::vec3& world) const {
+    return glm::conjugate(rotation) * (world - position);
+  }
+};
+
+using PoseSource = std::function<Pose()>;
+
+}  // namespace rope

@@ -1,0 +1,774 @@
+#include "platform/rope/Solver.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <limits>
+
+#include <glm/geometric.hpp>
+
+namespace rope {
+
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr std::uint8_t kNear = 1;     // the pair was within reach this substep
+constexpr std::uint8_t kCrossed = 2;  // the pair ended a substep on the wrong side
+
+// Closest points of segments p1-q1 and p2-q2 (after Ericson, Real-Time Collision Detection
+// 5.1.9). Degenerate and parallel segments get a well-defined answer: parallel ones meet in the
+// middle of their overlap, so sliding ropes push each other evenly.
+inline void ClosestParams(const glm::vec3& p1, const glm::vec3& q1, const glm::vec3& p2,
+                          const glm::vec3& q2, float& s, float& t) {
+  constexpr float kEps = 1e-12f;
+  const glm::vec3 d1 = q1 - p1;
+  const glm::vec3 d2 = q2 - p2;
+  const glm::vec3 r = p1 - p2;
+  const float a = glm::dot(d1, d1);
+  const float e = glm::dot(d2, d2);
+  const float f = glm::dot(d2, r);
+  if (a <= kEps && e <= kEps) {
+    s = t = 0.0f;
+    return;
+  }
+  if (a <= kEps) {
+    s = 0.0f;
+    t = std::clamp(f / e, 0.0f, 1.0f);
+    return;
+  }
+  const float c = glm::dot(d1, r);
+  if (e <= kEps) {
+    t = 0.0f;
+    s = std::clamp(-c / a, 0.0f, 1.0f);
+    return;
+  }
+  const float b = glm::dot(d1, d2);
+  const float denom = a * e - b * b;
+  if (denom > 1e-6f * a * e) {
+    s = std::clamp((b * f - c * e) / denom, 0.0f, 1.0f);
+  } else {
+    const float s0 = std::clamp(glm::dot(p2 - p1, d1) / a, 0.0f, 1.0f);
+    const float s1 = std::clamp(glm::dot(q2 - p1, d1) / a, 0.0f, 1.0f);
+    s = 0.5f * (s0 + s1);
+  }
+  t = (b * s + f) / e;
+  if (t < 0.0f) {
+    t = 0.0f;
+    s = std::clamp(-c / a, 0.0f, 1.0f);
+  } else if (t > 1.0f) {
+    t = 1.0f;
+    s = std::clamp((b - c) / a, 0.0f, 1.0f);
+  }
+}
+
+// A separating direction for segments whose closest points coincide.
+glm::vec3 FallbackNormal(const glm::vec3& da, const glm::vec3& db) {
+  glm::vec3 n = glm::cross(da, db);
+  float len = glm::length(n);
+  if (len > 1e-9f) return n / len;
+  n = glm::cross(da, glm::vec3(0.0f, 1.0f, 0.0f));
+  len = glm::length(n);
+  if (len > 1e-9f) return n / len;
+  n = glm::cross(da, glm::vec3(1.0f, 0.0f, 0.0f));
+  len = glm::length(n);
+  if (len > 1e-9f) return n / len;
+  return {0.0f, 1.0f, 0.0f};
+}
+
+constexpr int kCoordLimit = (1 << 20) - 1;
+
+inline int CellCoord(float v, float inv) {
+  float c = std::floor(v * inv);
+  if (!(c > -static_cast<float>(kCoordLimit))) c = -static_cast<float>(kCoordLimit);
+  if (!(c < static_cast<float>(kCoordLimit))) c = static_cast<float>(kCoordLimit);
+  return static_cast<int>(c);
+}
+
+inline std::uint64_t CellKey(int x, int y, int z) {
+  const auto u = [](int c) { return static_cast<std::uint64_t>(c + (1 << 20)); };
+  return (u(x) << 42) | (u(y) << 21) | u(z);
+}
+
+inline std::uint32_t CellHash(int x, int y, int z) {
+  return (static_cast<std::uint32_t>(x) * 73856093u) ^ (static_cast<std::uint32_t>(y) * 19349663u) ^
+         (static_cast<std::uint32_t>(z) * 83492791u);
+}
+
+inline glm::vec3 Lerp(const glm::vec3& a, const glm::vec3& b, float t) {
+  return a + (b - a) * t;
+}
+
+// Moves a particle out of the board along n by `pen`, then removes (static) or reduces
+// (kinetic) its sliding over the substep.
+inline void BoardContact(glm::vec3& x, const glm::vec3& xp, const glm::vec3& n, float pen,
+                         float mu) {
+  x += n * pen;
+  const glm::vec3 rel = x - xp;
+  const glm::vec3 tang = rel - n * glm::dot(rel, n);
+  const float tl = glm::length(tang);
+  if (tl <= 1e-12f) return;
+  const float limit = mu * pen;
+  x -= tl <= limit ? tang : tang * (limit / tl);
+}
+
+}  // namespace
+
+Solver::Solver(const SolverDef& def) : def_(def) {}
+
+Solver::~Solver() {
+  for (auto& a : actors_)
+    a->blueprint_.reset();
+}
+
+Actor& Solver::AddActor(std::string name) {
+  actors_.push_back(std::unique_ptr<Actor>(new Actor(*this, std::move(name))));
+  return *actors_.back();
+}
+
+void Solver::RemoveActor(Actor& actor) {
+  assert(actor.solver_ == this && "actor belongs to another solver");
+  actor.ClearBlueprint();
+  std::erase_if(actors_, [&](const std::unique_ptr<Actor>& a) { return a.get() == &actor; });
+}
+
+int Solver::AddBox(const BoxCollider& box) {
+  boxes_.emplace_back(nextBoxId_, box);
+  return nextBoxId_++;
+}
+
+void Solver::RemoveBox(int id) {
+  std::erase_if(boxes_, [id](const auto& b) { return b.first == id; });
+}
+
+Actor* Solver::ActorOf(int solverIndex) const {
+  if (solverIndex < 0 || solverIndex >= static_cast<int>(owner_.size())) return nullptr;
+  return owner_[static_cast<std::size_t>(solverIndex)];
+}
+
+void Solver::Place(Actor& actor) {
+  const Blueprint& bp = *actor.blueprint_;
+  const int count = bp.ActiveCount();
+  int first = -1;
+  for (auto it = free_.begin(); it != free_.end(); ++it) {
+    if (it->count >= count) {
+      first = it->first;
+      it->first += count;
+      it->count -= count;
+      if (it->count == 0) free_.erase(it);
+      break;
+    }
+  }
+  if (first < 0) {
+    first = static_cast<int>(x_.size());
+    const std::size_t n = static_cast<std::size_t>(first + count);
+    x_.resize(n);
+    xp_.resize(n);
+    xs_.resize(n);
+    v_.resize(n);
+    w_.resize(n);
+    wc_.resize(n);
+    restNext_.resize(n);
+    tetherA_.resize(n);
+    tetherB_.resize(n);
+    tetherLenA_.resize(n);
+    tetherLenB_.resize(n);
+    owner_.resize(n);
+    segSlot_.resize(n);
+  }
+  actor.first_ = first;
+  actor.count_ = count;
+  const auto& pos = bp.Positions();
+  for (int i = 0; i < count; ++i) {
+    const std::size_t k = static_cast<std::size_t>(first + i);
+    x_[k] = xp_[k] = actor.origin_.TransformPoint(pos[i]);
+    v_[k] = glm::vec3(0.0f);
+    w_[k] = wc_[k] = 1.0f;
+    restNext_[k] = i + 1 < count ? glm::distance(pos[i], pos[i + 1]) : 0.0f;
+    tetherA_[k] = tetherB_[k] = -1;
+    tetherLenA_[k] = tetherLenB_[k] = 0.0f;
+    owner_[k] = &actor;
+  }
+  actor.pinsDirty_ = true;
+}
+
+void Solver::Release(Actor& actor) {
+  for (int i = 0; i < actor.count_; ++i) {
+    const std::size_t k = static_cast<std::size_t>(actor.first_ + i);
+    owner_[k] = nullptr;
+    w_[k] = wc_[k] = 0.0f;
+    v_[k] = glm::vec3(0.0f);
+  }
+  // Indices are reused only after the next step starts, so a report being read still maps
+  // the released particles to nothing rather than to a newcomer.
+  if (actor.count_ > 0) freedThisStep_.push_back({actor.first_, actor.count_});
+}
+
+void Solver::MergeFreed() {
+  if (freedThisStep_.empty()) return;
+  free_.insert(free_.end(), freedThisStep_.begin(), freedThisStep_.end());
+  freedThisStep_.clear();
+  std::sort(free_.begin(), free_.end(),
+            [](const Range& a, const Range& b) { return a.first < b.first; });
+  std::size_t out = 0;
+  for (std::size_t i = 1; i < free_.size(); ++i) {
+    if (free_[out].first + free_[out].count == free_[i].first)
+      free_[out].count += free_[i].count;
+    else
+      free_[++out] = free_[i];
+  }
+  free_.resize(out + 1);
+}
+
+void Solver::RefreshPins(Actor& actor) {
+  actor.pinsDirty_ = false;
+  const int first = actor.first_;
+  const int count = actor.count_;
+  for (int i = first; i < first + count; ++i)
+    w_[i] = 1.0f;
+  for (const auto& att : actor.attachments_)
+    if (att->bound_)
+      for (int p : att->particles_)
+        w_[first + p] = 0.0f;
+  // Each free particle is tethered to the nearest pinned particle on either side, at the
+  // distance along the rope: the rope may sag and fold but never stretch past its length.
+  int last = -1;
+  float along = 0.0f;
+  for (int i = first; i < first + count; ++i) {
+    if (w_[i] == 0.0f) {
+      last = i;
+      along = 0.0f;
+      tetherA_[i] = -1;
+    } else {
+      tetherA_[i] = def_.tethers ? last : -1;
+      tetherLenA_[i] = along;
+    }
+    along += restNext_[i];
+  }
+  last = -1;
+  along = 0.0f;
+  for (int i = first + count - 1; i >= first; --i) {
+    if (w_[i] == 0.0f) {
+      last = i;
+      along = 0.0f;
+      tetherB_[i] = -1;
+    } else {
+      tetherB_[i] = def_.tethers ? last : -1;
+      tetherLenB_[i] = along;
+    }
+    if (i > first) along += restNext_[i - 1];
+  }
+}
+
+void Solver::Step(float dt) {
+  assert(!stepping_ && "Solver::Step called from inside a step or its report");
+  if (stepping_ || !(dt > 0.0f) || !std::isfinite(dt)) return;
+  stepping_ = true;
+  MergeFreed();
+  const int n = std::max(1, def_.substeps);
+  const float h = dt / static_cast<float>(n);
+  PrepareStep(dt);
+  BuildPairs(dt);
+  for (int k = 0; k < n; ++k)
+    Substep(h, static_cast<float>(k + 1) / static_cast<float>(n), k % 2 == 0);
+  FinishStep(dt);
+  ++steps_;
+  OnParticleCollision.Raise(*this, contacts_);
+  stepping_ = false;
+}
+
+int Solver::Advance(float frameTime) {
+  if (!(frameTime > 0.0f) || !std::isfinite(frameTime) || !(def_.stepTime > 0.0f)) return 0;
+  accumulator_ += frameTime;
+  int steps = 0;
+  while (accumulator_ >= def_.stepTime && steps < def_.maxStepsPerAdvance) {
+    Step(def_.stepTime);
+    accumulator_ -= def_.stepTime;
+    ++steps;
+  }
+  if (accumulator_ >= def_.stepTime) accumulator_ = 0.0f;  // drop a backlog after a stall
+  return steps;
+}
+
+void Solver::PrepareStep(float dt) {
+  pinIndex_.clear();
+  pinStart_.clear();
+  pinEnd_.clear();
+  const float fall = 0.5f * glm::length(def_.gravity) * dt * dt;
+  for (auto& ap : actors_) {
+    Actor& actor = *ap;
+    if (!actor.blueprint_) continue;
+    if (actor.pinsDirty_) RefreshPins(actor);
+    float pinTravel = 0.0f;
+    for (const auto& att : actor.attachments_) {
+      if (!att->bound_) continue;
+      const Pose pose = att->CurrentPose();
+      for (std::size_t j = 0; j < att->particles_.size(); ++j) {
+        const int idx = actor.first_ + att->particles_[j];
+        const glm::vec3 end = pose.TransformPoint(att->offsets_[j]);
+        pinIndex_.push_back(idx);
+        pinStart_.push_back(x_[idx]);
+        pinEnd_.push_back(end);
+        pinTravel = std::max(pinTravel, glm::distance(end, x_[idx]));
+      }
+    }
+    if (pinTravel > 1e-6f || actor.lengthChange_ > 0.0f) actor.Wake();
+    actor.travel_ = actor.sleeping_ ? 0.0f : pinTravel + actor.lengthChange_ + fall;
+    actor.lengthChange_ = 0.0f;
+  }
+}
+
+void Solver::BuildPairs(float dt) {
+  segs_.clear();
+  for (auto& ap : actors_) {
+    const Actor& actor = *ap;
+    for (int i = actor.first_; i < actor.first_ + actor.count_ - 1; ++i)
+      segs_.push_back(i);
+  }
+  const std::size_t nSeg = segs_.size();
+  segMin_.resize(nSeg);
+  segMax_.resize(nSeg);
+  segCell_.resize(nSeg * 6);
+  pairA_.clear();
+  pairB_.clear();
+
+  // Bounds: where each segment is and where its velocity and its rope's pins may carry it.
+  float sumExtent = 0.0f;
+  float maxExtent = 0.0f;
+  for (std::size_t s = 0; s < nSeg; ++s) {
+    const int i = segs_[s];
+    const Actor& actor = *owner_[i];
+    const float step = actor.sleeping_ ? 0.0f : 1.0f;
+    const glm::vec3 a = x_[i], b = x_[i + 1];
+    const glm::vec3 a2 = a + v_[i] * (step * dt);
+    const glm::vec3 b2 = b + v_[i + 1] * (step * dt);
+    const float grow = actor.radius_ + 0.5f * def_.contactMargin + actor.travel_;
+    const glm::vec3 lo = glm::min(glm::min(a, b), glm::min(a2, b2)) - glm::vec3(grow);
+    const glm::vec3 hi = glm::max(glm::max(a, b), glm::max(a2, b2)) + glm::vec3(grow);
+    segMin_[s] = lo;
+    segMax_[s] = hi;
+    const glm::vec3 ext = hi - lo;
+    const float e = std::max(ext.x, std::max(ext.y, ext.z));
+    sumExtent += e;
+    maxExtent = std::max(maxExtent, e);
+  }
+  stats_.candidatePairs = 0;
+  if (nSeg < 2) {
+    pairRef_.clear();
+    pairMin_.clear();
+    return;
+  }
+  // Cells about the size of a typical segment's bounds; a few long ones may span many.
+  float cell = sumExtent / static_cast<float>(nSeg);
+  cell = std::max({cell, maxExtent / 8.0f, 1e-4f});
+  if (!std::isfinite(cell)) cell = 1.0f;
+  cellSize_ = cell;
+  const float inv = 1.0f / cell;
+
+  std::size_t entries = 0;
+  for (std::size_t s = 0; s < nSeg; ++s) {
+    int* c = &segCell_[s * 6];
+    c[0] = CellCoord(segMin_[s].x, inv);
+    c[1] = CellCoord(segMin_[s].y, inv);
+    c[2] = CellCoord(segMin_[s].z, inv);
+    c[3] = CellCoord(segMax_[s].x, inv);
+    c[4] = CellCoord(segMax_[s].y, inv);
+    c[5] = CellCoord(segMax_[s].z, inv);
+    entries += static_cast<std::size_t>(c[3] - c[0] + 1) *
+               static_cast<std::size_t>(c[4] - c[1] + 1) *
+               static_cast<std::size_t>(c[5] - c[2] + 1);
+  }
+  std::size_t tableSize = 64;
+  while (tableSize < 2 * entries)
+    tableSize <<= 1;
+  const std::uint32_t mask = static_cast<std::uint32_t>(tableSize - 1);
+  bucketStart_.assign(tableSize + 1, 0);
+  entryKey_.resize(entries);
+  entrySeg_.resize(entries);
+
+  auto forCells = [&](std::size_t s, auto&& fn) {
+    const int* c = &segCell_[s * 6];
+    for (int x = c[0]; x <= c[3]; ++x)
+      for (int y = c[1]; y <= c[4]; ++y)
+        for (int z = c[2]; z <= c[5]; ++z)
+          fn(x, y, z);
+  };
+  for (std::size_t s = 0; s < nSeg; ++s)
+    forCells(s, [&](int x, int y, int z) { ++bucketStart_[(CellHash(x, y, z) & mask) + 1]; });
+  for (std::size_t b = 1; b <= tableSize; ++b)
+    bucketStart_[b] += bucketStart_[b - 1];
+  for (std::size_t s = 0; s < nSeg; ++s)
+    forCells(s, [&](int x, int y, int z) {
+      const int slot = bucketStart_[CellHash(x, y, z) & mask]++;
+      entryKey_[slot] = CellKey(x, y, z);
+      entrySeg_[slot] = static_cast<int>(s);
+    });
+  for (std::size_t b = tableSize; b > 0; --b)
+    bucketStart_[b] = bucketStart_[b - 1];
+  bucketStart_[0] = 0;
+
+  // Each pair is taken once: from its lower segment, in the cell holding the low corner of
+  // the two bounds' overlap.
+  for (std::size_t s = 0; s < nSeg; ++s) {
+    const int a = segs_[s];
+    const Actor* actorA = owner_[a];
+    const glm::vec3 loA = segMin_[s], hiA = segMax_[s];
+    forCells(s, [&](int x, int y, int z) {
+      const std::uint64_t key = CellKey(x, y, z);
+      const std::uint32_t h = CellHash(x, y, z) & mask;
+      for (int e = bucketStart_[h]; e < bucketStart_[h + 1]; ++e) {
+        if (entryKey_[e] != key) continue;
+        const std::size_t o = static_cast<std::size_t>(entrySeg_[e]);
+        if (o <= s) continue;
+        const int b = segs_[o];
+        const Actor* actorB = owner_[b];
+        if (actorA == actorB || actorA->phase_ == actorB->phase_) continue;
+        const glm::vec3 loB = segMin_[o], hiB = segMax_[o];
+        if (loA.x > hiB.x || loB.x > hiA.x || loA.y > hiB.y || loB.y > hiA.y || loA.z > hiB.z ||
+            loB.z > hiA.z)
+          continue;
+        if (CellCoord(std::max(loA.x, loB.x), inv) != x ||
+            CellCoord(std::max(loA.y, loB.y), inv) != y ||
+            CellCoord(std::max(loA.z, loB.z), inv) != z)
+          continue;
+        pairA_.push_back(a);
+        pairB_.push_back(b);
+      }
+    });
+  }
+
+  const std::size_t nPairs = pairA_.size();
+  stats_.candidatePairs = static_cast<int>(nPairs);
+  pairRef_.resize(nPairs);
+  pairN_.resize(nPairs);
+  pairMinN_.resize(nPairs);
+  pairS_.resize(nPairs);
+  pairT_.resize(nPairs);
+  pairMin_.assign(nPairs, kInf);
+  pairState_.assign(nPairs, 0);
+  pairActive_.assign(nPairs, 0);
+
+  // A moving rope wakes a sleeping one it may touch; a rope that is merely still does not,
+  // or two resting ropes would keep each other awake.
+  for (std::size_t k = 0; k < nPairs; ++k) {
+    Actor* A = owner_[pairA_[k]];
+    Actor* B = owner_[pairB_[k]];
+    if (A->sleeping_ && !B->sleeping_ && B->stillTime_ <= 0.0f) A->Wake();
+    if (B->sleeping_ && !A->sleeping_ && A->stillTime_ <= 0.0f) B->Wake();
+  }
+
+  awake_.clear();
+  int awakeParticles = 0;
+  int particles = 0;
+  for (auto& ap : actors_) {
+    Actor& actor = *ap;
+    if (!actor.blueprint_) continue;
+    particles += actor.count_;
+    const bool asleep = actor.sleeping_;
+    for (int i = actor.first_; i < actor.first_ + actor.count_; ++i)
+      wc_[i] = asleep ? 0.0f : w_[i];
+    if (!asleep) {
+      awake_.push_back(&actor);
+      awakeParticles += actor.count_;
+    }
+  }
+  stats_.particles = particles;
+  stats_.awakeParticles = awakeParticles;
+
+  for (std::size_t k = 0; k < nPairs; ++k)
+    pairActive_[k] = !(owner_[pairA_[k]]->sleeping_ && owner_[pairB_[k]]->sleeping_);
+  StaticPairDistances();
+}
+
+void Solver::StaticPairDistances() {
+  // Ropes asleep on each other still report their contact every step.
+  for (std::size_t k = 0; k < pairA_.size(); ++k) {
+    if (pairActive_[k]) continue;
+    const int a = pairA_[k], b = pairB_[k];
+    float s, t;
+    ClosestParams(x_[a], x_[a + 1], x_[b], x_[b + 1], s, t);
+    const glm::vec3 d = Lerp(x_[a], x_[a + 1], s) - Lerp(x_[b], x_[b + 1], t);
+    const float len = glm::length(d);
+    pairMin_[k] = len - owner_[a]->radius_ - owner_[b]->radius_;
+    pairMinN_[k] = len > 1e-7f ? d / len : FallbackNormal(x_[a + 1] - x_[a], x_[b + 1] - x_[b]);
+  }
+}
+
+void Solver::Substep(float h, float alpha, bool forward) {
+  const bool firstSubstep = alpha * static_cast<float>(std::max(1, def_.substeps)) < 1.5f;
+  const glm::vec3 gh = def_.gravity * h;
+  const float damp = std::max(0.0f, 1.0f - def_.damping * h);
+  const float invH2 = 1.0f / (h * h);
+  const float bendAlpha = def_.bendCompliance * invH2;
+
+  for (Actor* actor : awake_) {
+    const int first = actor->first_, last = first + actor->count_;
+    if (firstSubstep) std::copy(x_.begin() + first, x_.begin() + last, xs_.begin() + first);
+    const float vmax = def_.maxTravel * actor->radius_ / h;
+    const float vmax2 = vmax * vmax;
+    for (int i = first; i < last; ++i) {
+      xp_[i] = x_[i];
+      if (w_[i] == 0.0f) continue;
+      glm::vec3 v = (v_[i] + gh) * damp;
+      const float s2 = glm::dot(v, v);
+      if (s2 > vmax2) v *= vmax / std::sqrt(s2);
+      v_[i] = v;
+      x_[i] += v * h;
+    }
+  }
+  for (std::size_t k = 0; k < pinIndex_.size(); ++k)
+    x_[pinIndex_[k]] = Lerp(pinStart_[k], pinEnd_[k], alpha);
+
+  for (Actor* actor : awake_) {
+    const int first = actor->first_, last = first + actor->count_;
+    const float scale = actor->scale_;
+    // Stretch, zero compliance; sweeping each way in turn keeps either end from lagging.
+    auto stretch = [&](int i) {
+      const float wsum = w_[i] + w_[i + 1];
+      if (wsum == 0.0f) return;
+      const glm::vec3 d = x_[i + 1] - x_[i];
+      const float len = glm::length(d);
+      if (len < 1e-9f) return;
+      const glm::vec3 corr = d * ((len - restNext_[i] * scale) / (len * wsum));
+      x_[i] += corr * w_[i];
+      x_[i + 1] -= corr * w_[i + 1];
+    };
+    if (forward)
+      for (int i = first; i + 1 < last; ++i)
+        stretch(i);
+    else
+      for (int i = last - 2; i >= first; --i)
+        stretch(i);
+    // Bending: the middle particle is drawn towards the centroid of its triple.
+    if (bendAlpha < 1e9f) {
+      for (int i = first + 1; i + 1 < last; ++i) {
+        const float w0 = w_[i - 1], w1 = w_[i], w2 = w_[i + 1];
+        const float wsum = (w0 + 4.0f * w1 + w2) * (1.0f / 9.0f);
+        if (wsum == 0.0f) continue;
+        const glm::vec3 c = (x_[i - 1] + x_[i] + x_[i + 1]) * (1.0f / 3.0f);
+        const glm::vec3 d = x_[i] - c;
+        const float len = glm::length(d);
+        if (len < 1e-9f) continue;
+        const float dl = -len / (wsum + bendAlpha);
+        const glm::vec3 n = d * (dl / len);
+        x_[i - 1] -= n * (w0 * (1.0f / 3.0f));
+        x_[i] += n * (w1 * (2.0f / 3.0f));
+        x_[i + 1] -= n * (w2 * (1.0f / 3.0f));
+      }
+    }
+    // Tethers: one-sided, only the free particle moves.
+    for (int i = first; i < last; ++i) {
+      if (w_[i] == 0.0f) continue;
+      const int pa = tetherA_[i];
+      if (pa >= 0) {
+        const float l = tetherLenA_[i] * scale;
+        const glm::vec3 d = x_[i] - x_[pa];
+        const float d2 = glm::dot(d, d);
+        if (d2 > l * l) {
+          const float len = std::sqrt(d2);
+          x_[i] -= d * ((len - l) / len);
+        }
+      }
+      const int pb = tetherB_[i];
+      if (pb >= 0) {
+        const float l = tetherLenB_[i] * scale;
+        const glm::vec3 d = x_[i] - x_[pb];
+        const float d2 = glm::dot(d, d);
+        if (d2 > l * l) {
+          const float len = std::sqrt(d2);
+          x_[i] -= d * ((len - l) / len);
+        }
+      }
+    }
+    if (plane_ || !boxes_.empty()) CollideBoard(first, last);
+  }
+
+  CollidePairs(h);
+
+  const float invH = 1.0f / h;
+  for (Actor* actor : awake_) {
+    const int first = actor->first_, last = first + actor->count_;
+    for (int i = first; i < last; ++i)
+      v_[i] = (x_[i] - xp_[i]) * invH;
+  }
+}
+
+void Solver::CollideBoard(int first, int last) {
+  const float mu = def_.friction;
+  const float r = owner_[first]->radius_;
+  for (int i = first; i < last; ++i) {
+    if (w_[i] == 0.0f) continue;
+    if (plane_) {
+      const float dist = glm::dot(plane_->normal, x_[i]) - plane_->offset - r;
+      if (dist < 0.0f) BoardContact(x_[i], xp_[i], plane_->normal, -dist, mu);
+    }
+    for (const auto& [id, box] : boxes_) {
+      const glm::vec3 local = box.pose.InverseTransformPoint(x_[i]);
+      const glm::vec3 he = box.halfExtents;
+      if (std::abs(local.x) > he.x + r || std::abs(local.y) > he.y + r ||
+          std::abs(local.z) > he.z + r)
+        continue;
+      const glm::vec3 q = glm::clamp(local, -he, he);
+      const glm::vec3 diff = local - q;
+      const float d2 = glm::dot(diff, diff);
+      glm::vec3 nl;
+      float pen;
+      if (d2 > 1e-12f) {
+        const float len = std::sqrt(d2);
+        if (len >= r) continue;
+        nl = diff / len;
+        pen = r - len;
+      } else {
+        // Inside: leave through the nearest face.
+        const glm::vec3 depth = he - glm::abs(local);
+        int axis = 0;
+        if (depth.y < depth[axis]) axis = 1;
+        if (depth.z < depth[axis]) axis = 2;
+        nl = glm::vec3(0.0f);
+        nl[axis] = local[axis] < 0.0f ? -1.0f : 1.0f;
+        pen = depth[axis] + r;
+      }
+      BoardContact(x_[i], xp_[i], box.pose.rotation * nl, pen, mu);
+    }
+  }
+}
+
+void Solver::CollidePairs(float /*h*/) {
+  const float margin = def_.contactMargin;
+  const float mu = def_.friction;
+  const std::size_t nPairs = pairA_.size();
+  for (std::size_t k = 0; k < nPairs; ++k) {
+    if (!pairActive_[k]) continue;
+    const int a = pairA_[k], b = pairB_[k];
+    const float R = owner_[a]->radius_ + owner_[b]->radius_;
+    const float reach = R + margin;
+    glm::vec3& a0 = x_[a];
+    glm::vec3& a1 = x_[a + 1];
+    glm::vec3& b0 = x_[b];
+    glm::vec3& b1 = x_[b + 1];
+    if (std::min(a0.x, a1.x) - std::max(b0.x, b1.x) > reach ||
+        std::min(b0.x, b1.x) - std::max(a0.x, a1.x) > reach ||
+        std::min(a0.y, a1.y) - std::max(b0.y, b1.y) > reach ||
+        std::min(b0.y, b1.y) - std::max(a0.y, a1.y) > reach ||
+        std::min(a0.z, a1.z) - std::max(b0.z, b1.z) > reach ||
+        std::min(b0.z, b1.z) - std::max(a0.z, a1.z) > reach) {
+      pairState_[k] = 0;
+      continue;
+    }
+    float s, t;
+    if (!(pairState_[k] & kNear)) {
+      // Coming within reach: remember which side of each other the two were on at the start
+      // of this substep, when they were still apart.
+      ClosestParams(xp_[a], xp_[a + 1], xp_[b], xp_[b + 1], s, t);
+      const glm::vec3 d = Lerp(xp_[a], xp_[a + 1], s) - Lerp(xp_[b], xp_[b + 1], t);
+      const float len = glm::length(d);
+      pairRef_[k] =
+          len > 1e-7f ? d / len : FallbackNormal(xp_[a + 1] - xp_[a], xp_[b + 1] - xp_[b]);
+      pairState_[k] = kNear;
+    }
+    ClosestParams(a0, a1, b0, b1, s, t);
+    const glm::vec3 pa = Lerp(a0, a1, s);
+    const glm::vec3 pb = Lerp(b0, b1, t);
+    const glm::vec3 d = pa - pb;
+    const glm::vec3 ref = pairRef_[k];
+    const float dn = glm::dot(d, ref);
+    const float len = glm::length(d);
+    glm::vec3 n;
+    float C;
+    if (dn >= 0.0f && len > 1e-7f) {
+      n = d / len;
+      C = len - R;
+    } else {
+      // On the wrong side (or touching at the core): push back the way it came.
+      n = ref;
+      C = dn - R;
+    }
+    if (C < pairMin_[k]) {
+      pairMin_[k] = C;
+      pairMinN_[k] = n;
+    }
+    pairS_[k] = s;
+    pairT_[k] = t;
+    if (C >= 0.0f) continue;
+    const float wa0 = wc_[a] * (1.0f - s), wa1 = wc_[a + 1] * s;
+    const float wb0 = wc_[b] * (1.0f - t), wb1 = wc_[b + 1] * t;
+    const float W = wa0 * (1.0f - s) + wa1 * s + wb0 * (1.0f - t) + wb1 * t;
+    if (W <= 1e-9f) continue;
+    const float dl = -C / W;
+    a0 += n * (wa0 * dl);
+    a1 += n * (wa1 * dl);
+    b0 -= n * (wb0 * dl);
+    b1 -= n * (wb1 * dl);
+    // Friction on the contact points' relative sliding over this substep.
+    const glm::vec3 rel = (Lerp(a0, a1, s) - Lerp(xp_[a], xp_[a + 1], s)) -
+                          (Lerp(b0, b1, t) - Lerp(xp_[b], xp_[b + 1], t));
+    const glm::vec3 tang = rel - n * glm::dot(rel, n);
+    const float tl = glm::length(tang);
+    if (tl > 1e-12f) {
+      const float limit = mu * -C;
+      const glm::vec3 corr = tang * ((tl <= limit ? 1.0f : limit / tl) / W);
+      a0 -= corr * wa0;
+      a1 -= corr * wa1;
+      b0 += corr * wb0;
+      b1 += corr * wb1;
+    }
+  }
+
+  // Where each pair ended up: a pair on the wrong side with both closest points inside the
+  // segments has passed through; otherwise its side is brought up to date.
+  for (std::size_t k = 0; k < nPairs; ++k) {
+    if (!(pairState_[k] & kNear)) continue;
+    const int a = pairA_[k], b = pairB_[k];
+    const float s = pairS_[k], t = pairT_[k];
+    const glm::vec3 d = Lerp(x_[a], x_[a + 1], s) - Lerp(x_[b], x_[b + 1], t);
+    const float dn = glm::dot(d, pairRef_[k]);
+    constexpr float kIn = 1e-3f;
+    const bool interior = s > kIn && s < 1.0f - kIn && t > kIn && t < 1.0f - kIn;
+    if (dn < 0.0f && interior) {
+      if (!(pairState_[k] & kCrossed)) {
+        pairState_[k] |= kCrossed;
+        ++passThroughs_;
+      }
+      continue;
+    }
+    pairState_[k] &= static_cast<std::uint8_t>(~kCrossed);
+    const float len = glm::length(d);
+    if (len > 1e-7f) pairRef_[k] = d / len;
+  }
+}
+
+void Solver::FinishStep(float dt) {
+  const float sleep2 = def_.sleepSpeed * def_.sleepSpeed;
+  for (Actor* actor : awake_) {
+    const int first = actor->first_, last = first + actor->count_;
+    // Judged by the whole step's travel: a particle held by friction may still tremble by a
+    // hair inside the substeps without going anywhere.
+    float max2 = 0.0f;
+    for (int i = first; i < last; ++i) {
+      const glm::vec3 d = x_[i] - xs_[i];
+      max2 = std::max(max2, glm::dot(d, d));
+    }
+    if (max2 < sleep2 * dt * dt)
+      actor->stillTime_ += dt;
+    else
+      actor->stillTime_ = 0.0f;
+    if (def_.sleepSpeed > 0.0f && actor->stillTime_ >= def_.sleepTime) {
+      actor->sleeping_ = true;
+      for (int i = first; i < last; ++i)
+        v_[i] = glm::vec3(0.0f);
+    }
+  }
+
+  contacts_.clear();
+  const float margin = def_.contactMargin;
+  for (std::size_t k = 0; k < pairA_.size(); ++k) {
+    if (!(pairMin_[k] < margin)) continue;
+    contacts_.push_back({pairA_[k], pairB_[k], pairMin_[k], pairMinN_[k]});
+    contacts_.push_back({pairB_[k], pairA_[k], pairMin_[k], -pairMinN_[k]});
+  }
+  std::sort(contacts_.begin(), contacts_.end(), [](const Contact& l, const Contact& r) {
+    return l.particleA != r.particleA ? l.particleA < r.particleA : l.particleB < r.particleB;
+  });
+  stats_.contacts = static_cast<int>(contacts_.size());
+}
+
+}  // namespace rope

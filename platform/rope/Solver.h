@@ -1,0 +1,166 @@
+// rope::Solver: position-based rope dynamics in the small-steps style. Each Step(dt) runs
+// `substeps` substeps of one iteration: gravity, damping and a velocity cap; stretch with zero
+// compliance, compliant bending, long-range tethers to the pinned particles; board colliders
+// (a plane and boxes) with friction; capsule collision between ropes of different phases, from
+// pairs found once per step by a spatial hash over travel-widened bounds and re-evaluated every
+// substep against the side each pair was on, so segments never tunnel through each other.
+// Ropes at rest fall asleep and wake when touched, pulled or changed.
+//
+// After the step (never during it) the contact report is ready in Contacts() and is raised to
+// OnParticleCollision. Same inputs in the same order give bit-identical results. Stepping
+// performs no allocation once the solver has seen its largest scene.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "platform/rope/Actor.h"
+#include "platform/rope/Attachment.h"
+#include "platform/rope/Blueprint.h"
+#include "platform/rope/Contact.h"
+#include "platform/rope/Cursor.h"
+#include "platform/rope/Listeners.h"
+#include "platform/rope/Pose.h"
+
+namespace rope {
+
+struct SolverDef {
+  glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+  float stepTime = 1.0f / 60.0f;  // the fixed step Advance() takes
+  int maxStepsPerAdvance = 4;     // a stalled frame does not snowball
+  int substeps = 10;
+  float damping = 1.0f;          // fraction of velocity lost per second
+  float friction = 0.5f;         // rope on rope and rope on board
+  float bendCompliance = 2e-6f;  // inverse bending stiffness (0 = rigid)
+  bool tethers = true;
+  float contactMargin = 0.02f;  // pairs closer than this (surface to surface) are reported
+  float maxTravel = 0.5f;       // velocity cap: particle radii per substep
+  float sleepSpeed = 0.05f;     // a rope whose particles stay slower than this...
+  float sleepTime = 0.5f;       // ...for this long falls asleep
+};
+
+struct PlaneCollider {
+  glm::vec3 normal{0.0f, 1.0f, 0.0f};  // unit, pointing to the free side
+  float offset = 0.0f;                 // dot(normal, x) == offset on the plane
+};
+
+struct BoxCollider {
+  Pose pose;
+  glm::vec3 halfExtents{0.5f};
+};
+
+struct SolverStats {
+  int particles = 0;
+  int awakeParticles = 0;
+  int candidatePairs = 0;
+  int contacts = 0;
+};
+
+class Solver {
+ public:
+  explicit Solver(const SolverDef& def = {});
+  ~Solver();
+  Solver(const Solver&) = delete;
+  Solver& operator=(const Solver&) = delete;
+
+  const SolverDef& Def() const { return def_; }
+  SolverDef& MutableDef() { return def_; }
+
+  Actor& AddActor(std::string name = {});
+  void RemoveActor(Actor& actor);
+  const std::vector<std::unique_ptr<Actor>>& Actors() const { return actors_; }
+
+  void Ground(const PlaneCollider& plane) { plane_ = plane; }
+  void ClearGround() { plane_.reset(); }
+  int AddBox(const BoxCollider& box);  // returns an id for RemoveBox
+  void RemoveBox(int id);
+
+  void Step(float dt);
+  // Runs as many whole fixed steps as the accumulated frame time allows; returns how many.
+  int Advance(float frameTime);
+
+  const std::vector<Contact>& Contacts() const { return contacts_; }
+  Listeners<Solver&, const std::vector<Contact>&> OnParticleCollision;
+
+  Actor* ActorOf(int solverIndex) const;
+  glm::vec3 Position(int solverIndex) const { return x_[solverIndex]; }
+  glm::vec3 Velocity(int solverIndex) const { return v_[solverIndex]; }
+  int ParticleCapacity() const { return static_cast<int>(x_.size()); }
+
+  std::int64_t PassThroughs() const { return passThroughs_; }
+  std::int64_t StepCount() const { return steps_; }
+  const SolverStats& Stats() const { return stats_; }
+
+ private:
+  friend class Actor;
+  friend class Attachment;
+  struct Range {
+    int first;
+    int count;
+  };
+
+  void Place(Actor& actor);
+  void Release(Actor& actor);
+  void RefreshPins(Actor& actor);
+  void MergeFreed();
+
+  void PrepareStep(float dt);
+  void BuildPairs(float dt);
+  void Substep(float h, float alpha, bool forward);
+  void CollidePairs(float h);
+  void CollideBoard(int first, int last);
+  void FinishStep(float dt);
+  void StaticPairDistances();
+
+  SolverDef def_;
+  std::vector<std::unique_ptr<Actor>> actors_;
+  std::optional<PlaneCollider> plane_;
+  std::vector<std::pair<int, BoxCollider>> boxes_;
+  int nextBoxId_ = 1;
+
+  // Particles, one entry per solver index.
+  std::vector<glm::vec3> x_, xp_, xs_, v_;  // now, substep start, step start
+  std::vector<float> w_;                    // inverse mass, 0 while pinned
+  std::vector<float> wc_;        // inverse mass for collisions this step (0 while asleep)
+  std::vector<float> restNext_;  // unscaled rest length to the next particle
+  std::vector<int> tetherA_, tetherB_;
+  std::vector<float> tetherLenA_, tetherLenB_;
+  std::vector<Actor*> owner_;
+  std::vector<Range> free_, freedThisStep_;
+
+  // Pinned particles of the current step.
+  std::vector<int> pinIndex_;
+  std::vector<glm::vec3> pinStart_, pinEnd_;
+
+  // Per-step work lists.
+  std::vector<Actor*> awake_;
+  std::vector<int> segs_;
+  std::vector<glm::vec3> segMin_, segMax_;
+  std::vector<int> segCell_;  // 6 ints per segment: cell range
+  std::vector<int> bucketStart_;
+  std::vector<std::uint64_t> entryKey_;
+  std::vector<int> entrySeg_;
+  std::vector<int> segSlot_;  // solver index -> index into segs_
+
+  // Candidate pairs (segment = solver index of its first particle).
+  std::vector<int> pairA_, pairB_;
+  std::vector<glm::vec3> pairRef_, pairN_, pairMinN_;
+  std::vector<float> pairS_, pairT_, pairMin_;
+  std::vector<std::uint8_t> pairState_;
+  std::vector<std::uint8_t> pairActive_;  // both sides asleep: measured once, not solved
+
+  std::vector<Contact> contacts_;
+  float accumulator_ = 0;
+  float cellSize_ = 0.1f;
+  std::int64_t passThroughs_ = 0;
+  std::int64_t steps_ = 0;
+  SolverStats stats_;
+  bool stepping_ = false;
+};
+
+}  // namespace rope

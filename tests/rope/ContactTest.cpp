@@ -1,0 +1,252 @@
+#include <algorithm>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/rope/RopeScene.h"
+
+namespace rope {
+namespace {
+
+using testing::AddRope;
+using testing::AllFinite;
+using testing::Penetration;
+
+constexpr float kDt = 1.0f / 60.0f;
+
+bool OwnFirstWithin(const Solver& solver, const Actor& rope, float below) {
+  for (const Contact& c : solver.Contacts())
+    if (solver.ActorOf(c.particleA) == &rope && c.distance < below) return true;
+  return false;
+}
+
+// Each pair appears once with each side first, and the list is in ascending order.
+void ExpectMirroredAndSorted(const std::vector<Contact>& contacts) {
+  for (std::size_t i = 1; i < contacts.size(); ++i) {
+    const Contact& p = contacts[i - 1];
+    const Contact& c = contacts[i];
+    ASSERT_TRUE(p.particleA < c.particleA ||
+                (p.particleA == c.particleA && p.particleB < c.particleB));
+  }
+  for (const Contact& c : contacts) {
+    auto mirror = std::find_if(contacts.begin(), contacts.end(), [&](const Contact& m) {
+      return m.particleA == c.particleB && m.particleB == c.particleA;
+    });
+    ASSERT_NE(mirror, contacts.end());
+    EXPECT_EQ(mirror->distance, c.distance);
+  }
+}
+
+TEST(RopeContacts, CrossedRopesComeToRestInContactEachSeeingItsOwnParticlesFirst) {
+  Solver solver;
+  solver.Ground({});
+  auto low = AddRope(solver, {-1, 0.05f, 0}, {1, 0.05f, 0}, 30, 0.05f, 0, true, true);
+  auto high = AddRope(solver, {0, 0.3f, -1}, {0, 0.3f, 1}, 30, 0.05f, 1, false, false);
+  for (int i = 0; i < 180; ++i)
+    solver.Step(kDt);
+  ASSERT_TRUE(AllFinite(solver));
+  // Resting: every step reports the touch, from both sides, and the two barely overlap.
+  for (int i = 0; i < 120; ++i) {
+    solver.Step(kDt);
+    ASSERT_TRUE(OwnFirstWithin(solver, *low.actor, 0.01f)) << "step " << i;
+    ASSERT_TRUE(OwnFirstWithin(solver, *high.actor, 0.01f)) << "step " << i;
+    ExpectMirroredAndSorted(solver.Contacts());
+    ASSERT_LT(Penetration(*low.actor, *high.actor), 0.1f);
+  }
+  // It still reports once both have fallen asleep.
+  EXPECT_TRUE(low.actor->IsSleeping());
+  EXPECT_TRUE(high.actor->IsSleeping());
+  solver.Step(kDt);
+  EXPECT_TRUE(OwnFirstWithin(solver, *high.actor, 0.01f));
+  // The upper rope rests on the lower one where they cross.
+  const glm::vec3 mid = high.actor->Position(15);
+  EXPECT_NEAR(mid.y, 0.15f, 0.02f);
+  EXPECT_EQ(solver.PassThroughs(), 0);
+}
+
+TEST(RopeContacts, RopesFarApartReportNothingYetTheReportIsRaisedEveryStep) {
+  Solver solver;
+  solver.Ground({});
+  AddRope(solver, {-1, 0.05f, 0}, {1, 0.05f, 0}, 20, 0.05f, 0, true, true);
+  AddRope(solver, {-1, 0.05f, 0.5f}, {1, 0.05f, 0.5f}, 20, 0.05f, 1, true, true);
+  int raised = 0;
+  std::size_t seen = 99;
+  solver.OnParticleCollision.Add([&](Solver&, const std::vector<Contact>& contacts) {
+    ++raised;
+    seen = contacts.size();
+  });
+  for (int i = 0; i < 30; ++i)
+    solver.Step(kDt);
+  EXPECT_EQ(raised, 30);
+  EXPECT_EQ(seen, 0u);
+  EXPECT_TRUE(solver.Contacts().empty());
+}
+
+TEST(RopeContacts, SamePhaseRopesDoNotCollideOrReport) {
+  Solver solver;
+  AddRope(solver, {-1, 0.5f, 0}, {1, 0.5f, 0}, 20, 0.05f, 2, true, true);
+  auto b = AddRope(solver, {0, 0.5f, -1}, {0, 0.5f, 1}, 20, 0.05f, 2, true, true);
+  solver.Step(kDt);
+  EXPECT_TRUE(solver.Contacts().empty());
+  b.actor->Phase(3);
+  solver.Step(kDt);
+  EXPECT_FALSE(solver.Contacts().empty());
+}
+
+// Two held segments pass by each other within one step: only the middle substep brings them
+// within the margin, and that is what the report carries.
+TEST(RopeContacts, ContactOnlyInAMiddleSubstepIsReported) {
+  SolverDef def;
+  def.substeps = 4;
+  def.gravity = {};
+  Solver solver(def);
+  AddRope(solver, {-0.5f, 0, 0}, {0.5f, 0, 0}, 2, 0.05f, 0, true, true);
+  auto mover =
+      AddRope(solver, {-0.1f, 0.105f, -0.2f}, {0.1f, 0.105f, -0.2f}, 2, 0.05f, 1, true, true);
+  solver.Step(kDt);
+  EXPECT_TRUE(solver.Contacts().empty());
+  // Substeps put it at z = -0.1, 0, 0.1, 0.2: surfaces 0.045, 0.005, 0.045, 0.12 apart.
+  mover.start->Target(Pose{{-0.1f, 0.105f, 0.2f}, {}});
+  mover.end->Target(Pose{{0.1f, 0.105f, 0.2f}, {}});
+  solver.Step(kDt);
+  ASSERT_EQ(solver.Contacts().size(), 2u);
+  EXPECT_NEAR(solver.Contacts()[0].distance, 0.005f, 1e-4f);
+  solver.Step(kDt);
+  EXPECT_TRUE(solver.Contacts().empty());
+}
+
+struct Degenerate {
+  const char* name;
+  std::vector<glm::vec3> a, b;
+};
+
+class NarrowPhase : public ::testing::TestWithParam<Degenerate> {};
+
+TEST_P(NarrowPhase, DegenerateSegmentsStayFiniteAndSeparate) {
+  const Degenerate& c = GetParam();
+  SolverDef def;
+  def.gravity = {};
+  Solver solver(def);
+  auto make = [&](const std::vector<glm::vec3>& pts, int phase) -> Actor& {
+    Actor& a = solver.AddActor();
+    a.Phase(phase);
+    a.AssignBlueprint(std::make_shared<const Blueprint>(
+        pts, static_cast<int>(pts.size()), 0.05f,
+        std::vector<ParticleGroup>{{"start", {0}}, {"end", {static_cast<int>(pts.size()) - 1}}}));
+    return a;
+  };
+  Actor& a = make(c.a, 0);
+  Actor& b = make(c.b, 1);
+  for (int i = 0; i < 60; ++i) {
+    solver.Step(kDt);
+    ASSERT_TRUE(AllFinite(solver)) << "step " << i;
+    for (const Contact& k : solver.Contacts())
+      ASSERT_TRUE(std::isfinite(k.distance));
+  }
+  EXPECT_LT(Penetration(a, b), 0.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NarrowPhase,
+    ::testing::Values(
+        Degenerate{"Parallel",
+                   {{0, 0, 0}, {0.05f, 0, 0}, {0.1f, 0, 0}, {0.15f, 0, 0}},
+                   {{0.02f, 0.06f, 0}, {0.07f, 0.06f, 0}, {0.12f, 0.06f, 0}, {0.17f, 0.06f, 0}}},
+        Degenerate{"ZeroLength",
+                   {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+                   {{-0.1f, 0.05f, 0}, {0, 0.05f, 0}, {0.1f, 0.05f, 0}}},
+        Degenerate{"Coincident",
+                   {{0, 0, 0}, {0.05f, 0, 0}, {0.1f, 0, 0}},
+                   {{0, 0, 0}, {0.05f, 0, 0}, {0.1f, 0, 0}}},
+        Degenerate{"CrossingAtTheCore",
+                   {{-0.1f, 0, 0}, {0, 0, 0}, {0.1f, 0, 0}},
+                   {{0, 0, -0.1f}, {0, 0, 0}, {0, 0, 0.1f}}}),
+    [](const ::testing::TestParamInfo<Degenerate>& p) { return std::string(p.param.name); });
+
+// The report runs after the step: listeners may come and go while it is being raised.
+class Counter {
+ public:
+  explicit Counter(Solver& s) : solver_(s) {}
+  void OnReport(Solver&, const std::vector<Contact>&) {
+    ++calls;
+    if (removeSelf) solver_.OnParticleCollision.Remove(this, &Counter::OnReport);
+  }
+  int calls = 0;
+  bool removeSelf = false;
+
+ private:
+  Solver& solver_;
+};
+
+TEST(RopeContacts, ListenersMayComeAndGoInsideTheReport) {
+  Solver solver;
+  AddRope(solver, {0, 1, 0}, {1, 1, 0}, 5, 0.05f, 0, true, false);
+  Counter once(solver), always(solver);
+  once.removeSelf = true;
+  solver.OnParticleCollision.Add(&once, &Counter::OnReport);
+  int lateCalls = 0, victimCalls = 0;
+  Listeners<Solver&, const std::vector<Contact>&>::Token victim = 0;
+  bool added = false;
+  solver.OnParticleCollision.Add([&](Solver& s, const std::vector<Contact>&) {
+    s.OnParticleCollision.Remove(victim);  // removes a later listener before its turn
+    if (!added) {
+      added = true;
+      s.OnParticleCollision.Add([&](Solver&, const std::vector<Contact>&) { ++lateCalls; });
+    }
+  });
+  victim =
+      solver.OnParticleCollision.Add([&](Solver&, const std::vector<Contact>&) { ++victimCalls; });
+  solver.OnParticleCollision.Add(&always, &Counter::OnReport);
+
+  solver.Step(kDt);
+  EXPECT_EQ(once.calls, 1);
+  EXPECT_EQ(victimCalls, 0);
+  EXPECT_EQ(lateCalls, 0);  // added during the raise: first called next time
+  EXPECT_EQ(always.calls, 1);
+  solver.Step(kDt);
+  solver.Step(kDt);
+  EXPECT_EQ(once.calls, 1);
+  EXPECT_EQ(lateCalls, 2);
+  EXPECT_EQ(always.calls, 3);
+  // The same owner and method subscribed twice counts twice; one Remove takes one off.
+  solver.OnParticleCollision.Add(&always, &Counter::OnReport);
+  solver.Step(kDt);
+  EXPECT_EQ(always.calls, 5);
+  solver.OnParticleCollision.Remove(&always, &Counter::OnReport);
+  solver.Step(kDt);
+  EXPECT_EQ(always.calls, 6);
+}
+
+// Mapping a contact's particle back to its rope, including after a rope was cleared inside
+// the report (the game clears a rope's layout when it leaves the board).
+TEST(RopeContacts, ParticlesMapToTheirActorsAndClearedRopesMapToNone) {
+  Solver solver;
+  solver.Ground({});
+  auto low = AddRope(solver, {-1, 0.05f, 0}, {1, 0.05f, 0}, 20, 0.05f, 0, true, true);
+  auto high = AddRope(solver, {0, 0.16f, -1}, {0, 0.16f, 1}, 20, 0.05f, 1, true, true);
+  low.actor->Name("Rope1");
+  high.actor->Name("Rope2");
+  std::vector<std::string> owners;
+  bool clear = false;
+  solver.OnParticleCollision.Add([&](Solver& s, const std::vector<Contact>& contacts) {
+    owners.clear();
+    if (clear) high.actor->ClearBlueprint();
+    for (const Contact& c : contacts) {
+      const Actor* a = s.ActorOf(c.particleA);
+      owners.push_back(a ? a->Name() : "");
+    }
+  });
+  solver.Step(kDt);
+  ASSERT_FALSE(owners.empty());
+  EXPECT_NE(std::find(owners.begin(), owners.end(), "Rope1"), owners.end());
+  EXPECT_NE(std::find(owners.begin(), owners.end(), "Rope2"), owners.end());
+  clear = true;
+  solver.Step(kDt);
+  EXPECT_EQ(std::find(owners.begin(), owners.end(), "Rope2"), owners.end());
+  clear = false;
+  solver.Step(kDt);
+  EXPECT_TRUE(owners.empty());
+}
+
+}  // namespace
+}  // namespace rope

@@ -1,0 +1,223 @@
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "tests/rope/RopeScene.h"
+
+namespace rope {
+namespace {
+
+using testing::AddRope;
+using testing::AllFinite;
+using testing::Length;
+
+constexpr float kDt = 1.0f / 60.0f;
+
+TEST(RopeSolver, HangingRopeStretchesUnderOnePercent) {
+  Solver solver;
+  // Let go half a radian from the vertical: it swings, then hangs.
+  const float len = 1.5f;
+  const glm::vec3 pin{0, 2, 0};
+  auto r = AddRope(solver, pin, pin + glm::vec3(std::sin(0.5f), -std::cos(0.5f), 0) * len, 40,
+                   0.03f, 0, true, false);
+  const float rest = r.actor->RestLength();
+  float worst = 0.0f;
+  for (int step = 0; step < 600; ++step) {
+    solver.Step(kDt);
+    worst = std::max(worst, Length(*r.actor) / rest - 1.0f);
+  }
+  ASSERT_TRUE(AllFinite(solver));
+  EXPECT_LT(worst, 0.01f);
+  EXPECT_LT(Length(*r.actor) / rest - 1.0f, 0.005f);
+  const glm::vec3 tip = r.actor->Position(r.actor->ParticleCount() - 1);
+  EXPECT_NEAR(tip.x, 0.0f, 0.02f);
+  EXPECT_NEAR(tip.y, 2.0f - rest, 0.01f);
+}
+
+TEST(RopeSolver, AttachmentHoldsItsGroupToAMovingTarget) {
+  Solver solver;
+  auto& actor = solver.AddActor("r");
+  actor.AssignBlueprint(
+      std::make_shared<const Blueprint>(Blueprint::Straight({0, 1, 0}, {1, 1, 0}, 20, 0.03f)));
+  float time = 0.0f;
+  auto target = [&time] {
+    return Pose{{std::cos(time) * 0.5f, 1.0f + std::sin(time) * 0.5f, 0.2f * time},
+                glm::angleAxis(time, glm::vec3(0, 1, 0))};
+  };
+  auto& att = actor.AddAttachment();
+  att.Target(target);
+  att.Group(0);
+  const glm::vec3 offset = target().InverseTransformPoint(actor.Position(0));
+  for (int step = 0; step < 120; ++step) {
+    time += kDt;
+    solver.Step(kDt);
+    const glm::vec3 want = target().TransformPoint(offset);
+    ASSERT_LT(glm::distance(actor.Position(0), want), 1e-4f) << "step " << step;
+  }
+  EXPECT_TRUE(AllFinite(solver));
+}
+
+TEST(RopeSolver, ClearingTargetOrGroupReleasesTheParticles) {
+  for (int which = 0; which < 3; ++which) {
+    Solver solver;
+    auto r = AddRope(solver, {0, 2, 0}, {1, 2, 0}, 10, 0.03f, 0, true, true);
+    solver.Step(kDt);
+    if (which == 0) r.end->ClearTarget();
+    if (which == 1) r.end->ClearGroup();
+    if (which == 2) r.actor->ClearBlueprint();
+    EXPECT_FALSE(r.end->IsBound());
+    if (which == 2) {
+      EXPECT_FALSE(r.start->IsBound());
+      EXPECT_EQ(r.start->Group(), -1);
+      EXPECT_EQ(r.actor->ParticleCount(), 0);
+      continue;
+    }
+    float lowest = 2.0f;
+    for (int i = 0; i < 60; ++i) {
+      solver.Step(kDt);
+      lowest = std::min(lowest, r.actor->Position(9).y);
+    }
+    EXPECT_LT(lowest, 1.1f) << which;                  // the freed end fell
+    EXPECT_NEAR(r.actor->Position(0).y, 2.0f, 1e-5f);  // the other stays pinned
+  }
+}
+
+TEST(RopeSolver, AttachmentBindsWhenTargetAndGroupAreBothSetInEitherOrder) {
+  Solver solver;
+  auto& actor = solver.AddActor();
+  actor.AssignBlueprint(
+      std::make_shared<const Blueprint>(Blueprint::Straight({0, 1, 0}, {1, 1, 0}, 8, 0.03f)));
+  auto& a = actor.AddAttachment();
+  a.Group(1);
+  EXPECT_FALSE(a.IsBound());
+  a.Target(Pose{{1, 1, 0}, {}});
+  EXPECT_TRUE(a.IsBound());
+  EXPECT_THROW(a.Group(2), std::out_of_range);
+  // Moving the fixed target carries the bound end along.
+  a.Target(Pose{{1, 1.5f, 0}, {}});
+  for (int i = 0; i < 30; ++i)
+    solver.Step(kDt);
+  EXPECT_NEAR(actor.Position(7).y, 1.5f, 1e-5f);
+}
+
+TEST(RopeSolver, ReassigningLayoutReplacesParticlesAndMapsIndices) {
+  Solver solver;
+  auto& a = solver.AddActor("A");
+  auto& b = solver.AddActor("B");
+  auto bp = std::make_shared<const Blueprint>(Blueprint::Straight({0, 1, 0}, {1, 1, 0}, 10, 0.03f));
+  a.AssignBlueprint(bp);
+  b.AssignBlueprint(bp);
+  EXPECT_EQ(solver.ActorOf(a.FirstIndex()), &a);
+  EXPECT_EQ(solver.ActorOf(b.FirstIndex() + 9), &b);
+  EXPECT_EQ(solver.ActorOf(-1), nullptr);
+  EXPECT_EQ(solver.ActorOf(1000), nullptr);
+  const int oldFirst = a.FirstIndex();
+  a.ClearBlueprint();
+  EXPECT_EQ(solver.ActorOf(oldFirst), nullptr);
+  EXPECT_FALSE(a.HasBlueprint());
+  EXPECT_EQ(a.RestLength(), 0.0f);
+  solver.Step(kDt);
+  a.AssignBlueprint(bp);  // the freed run is reused once a step has passed
+  EXPECT_EQ(a.FirstIndex(), oldFirst);
+  EXPECT_EQ(solver.ActorOf(oldFirst), &a);
+  EXPECT_NEAR(a.RestLength(), 1.0f, 1e-5f);
+}
+
+TEST(RopeSolver, CursorShrinksRopeSmoothlyToUnderOneUnit) {
+  Solver solver;
+  solver.Ground({});
+  // A slack rope lying on the board from its anchor, its far end already released.
+  auto r = AddRope(solver, {0, 0.03f, 0}, {4, 0.03f, 0}, 60, 0.03f, 0, true, false);
+  Cursor cursor(*r.actor);
+  for (int i = 0; i < 30; ++i)
+    solver.Step(kDt);
+  float maxSpeed = 0.0f;
+  int frames = 0;
+  while (cursor.Length() >= 1.0f) {
+    cursor.ChangeLength(cursor.Length() - 7.5f * kDt);
+    solver.Step(kDt);
+    ++frames;
+    for (int i = 0; i < r.actor->ParticleCount(); ++i)
+      maxSpeed = std::max(maxSpeed, glm::length(solver.Velocity(r.actor->SolverIndex(i))));
+    ASSERT_TRUE(AllFinite(solver));
+  }
+  EXPECT_NEAR(frames, 25, 1);
+  EXPECT_LT(maxSpeed, 12.0f);  // no explosion: about the cursor's own pace
+  EXPECT_LT(Length(*r.actor), 1.1f);
+  // Settles without jitter: frame to frame it barely moves.
+  std::vector<glm::vec3> before, after;
+  for (int i = 0; i < 120; ++i)
+    solver.Step(kDt);
+  r.actor->CopyPositions(before);
+  solver.Step(kDt);
+  r.actor->CopyPositions(after);
+  float creep = 0.0f;
+  for (std::size_t i = 0; i < after.size(); ++i)
+    creep = std::max(creep, glm::distance(before[i], after[i]) / kDt);
+  EXPECT_LT(creep, 0.1f);
+}
+
+TEST(RopeSolver, RopeRestsOnBoardBoxesAndFallsAsleep) {
+  Solver solver;
+  solver.AddBox({Pose{{0, -0.5f, 0}, glm::angleAxis(0.1f, glm::vec3(0, 0, 1))}, {2, 0.5f, 2}});
+  auto r = AddRope(solver, {-1, 0.5f, 0}, {1, 0.5f, 0.3f}, 30, 0.04f, 0, false, false);
+  for (int i = 0; i < 240; ++i)
+    solver.Step(kDt);
+  ASSERT_TRUE(AllFinite(solver));
+  // The tilted top surface: y = x * tan(0.1) near the middle.
+  const glm::vec3 mid = r.actor->Position(15);
+  EXPECT_NEAR(mid.y, std::tan(0.1f) * mid.x + 0.04f / std::cos(0.1f), 0.01f);
+  EXPECT_TRUE(r.actor->IsSleeping());
+  // A moved rest length wakes it.
+  r.actor->RestLength(1.5f);
+  EXPECT_FALSE(r.actor->IsSleeping());
+}
+
+std::uint64_t HashPositions(const Solver& solver) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (int i = 0; i < solver.ParticleCapacity(); ++i) {
+    const glm::vec3 p = solver.Position(i);
+    std::uint32_t bits[3];
+    std::memcpy(bits, &p, sizeof bits);
+    for (std::uint32_t b : bits)
+      h = (h ^ b) * 1099511628211ull;
+  }
+  return h;
+}
+
+std::uint64_t RunGoldenScene() {
+  Solver solver;
+  solver.Ground({});
+  auto a = AddRope(solver, {-1, 0.3f, 0}, {1, 0.05f, 0}, 30, 0.05f, 0, true, true);
+  AddRope(solver, {0, 0.5f, -1}, {0, 0.05f, 1}, 30, 0.05f, 1, true, true, 2.3f);
+  AddRope(solver, {-0.8f, 0.8f, -0.8f}, {0.8f, 0.8f, 0.8f}, 25, 0.04f, 2, false, false);
+  for (int step = 0; step < 300; ++step) {
+    const float t = static_cast<float>(step) * kDt;
+    a.end->Target(Pose{{1.0f, 0.05f + 0.3f * std::sin(t * 3.0f), 0.2f * t}, {}});
+    solver.Step(kDt);
+  }
+  EXPECT_TRUE(AllFinite(solver));
+  return HashPositions(solver);
+}
+
+// The same inputs give bit-identical results, run after run and build after build.
+TEST(RopeSolver, GoldenHashOverThreeHundredSteps) {
+  const std::uint64_t first = RunGoldenScene();
+  EXPECT_EQ(RunGoldenScene(), first);
+  const std::string path = std::string(RG_FIXTURES_DIR) + "/rope/golden_hash.txt";
+  if (std::getenv("RG_UPDATE_GOLDEN")) {
+    std::ofstream(path) << first << "\n";
+    GTEST_SKIP() << "golden written";
+  }
+  std::ifstream in(path);
+  std::uint64_t golden = 0;
+  ASSERT_TRUE(in >> golden) << "missing " << path << " (run with RG_UPDATE_GOLDEN=1)";
+  EXPECT_EQ(first, golden);
+}
+
+}  // namespace
+}  // namespace rope

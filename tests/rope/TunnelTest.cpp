@@ -1,0 +1,101 @@
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+#include "tests/rope/RopeScene.h"
+
+namespace rope {
+namespace {
+
+using testing::AddRope;
+using testing::AllFinite;
+using testing::Penetration;
+
+constexpr float kDt = 1.0f / 60.0f;
+
+// Independent of the solver: seen from above, wherever rope `over` crosses rope `under`, it
+// must pass above it. A rope that went through the other shows up passing below.
+bool PassesBelowSomewhere(const Actor& over, const Actor& under) {
+  for (int i = 0; i + 1 < over.ParticleCount(); ++i) {
+    const glm::vec3 p = over.Position(i), q = over.Position(i + 1);
+    for (int j = 0; j + 1 < under.ParticleCount(); ++j) {
+      const glm::vec3 a = under.Position(j), b = under.Position(j + 1);
+      const float rx = q.x - p.x, rz = q.z - p.z, sx = b.x - a.x, sz = b.z - a.z;
+      const float den = rx * sz - rz * sx;
+      if (std::abs(den) < 1e-9f) continue;
+      const float s = ((a.x - p.x) * sz - (a.z - p.z) * sx) / den;
+      const float t = ((a.x - p.x) * rz - (a.z - p.z) * rx) / den;
+      if (s < 0 || s > 1 || t < 0 || t > 1) continue;
+      if (p.y + (q.y - p.y) * s <= a.y + (b.y - a.y) * t) return true;
+    }
+  }
+  return false;
+}
+
+class DragAcrossTautRope : public ::testing::TestWithParam<std::tuple<float, int>> {};
+
+// A rope hanging from a handle, its tail on the board, is dragged across a taut rope lying on
+// the board: it must ride over it at every speed and substep count (the board leaves it no
+// way under).
+TEST_P(DragAcrossTautRope, NeverPassesThrough) {
+  const auto [speed, substeps] = GetParam();
+  SolverDef def;
+  def.substeps = substeps;
+  Solver solver(def);
+  solver.Ground({});
+  auto taut = AddRope(solver, {-1, 0.03f, 0}, {1, 0.03f, 0}, 41, 0.03f, 1, true, true);
+  const glm::vec3 start{0.1f, 0.16f, -0.7f};
+  auto hung = AddRope(solver, start, start + glm::vec3(0, -0.6f, 0), 21, 0.03f, 0, true, false);
+  for (int i = 0; i < 20; ++i)
+    solver.Step(kDt);
+
+  glm::vec3 handle = start;
+  bool below = false;
+  for (int hold = 0; hold < 30;) {
+    handle.z = std::min(0.7f, handle.z + speed * kDt);
+    hung.start->Target(Pose{handle, {}});
+    solver.Step(kDt);
+    below = below || PassesBelowSomewhere(*hung.actor, *taut.actor);
+    if (handle.z >= 0.7f) ++hold;
+  }
+  ASSERT_TRUE(AllFinite(solver));
+  EXPECT_EQ(solver.PassThroughs(), 0);
+  EXPECT_FALSE(below);
+  // It came across: nothing of it is left behind the taut rope.
+  for (int i = 0; i < hung.actor->ParticleCount(); ++i)
+    EXPECT_GT(hung.actor->Position(i).z, -0.1f);
+}
+
+INSTANTIATE_TEST_SUITE_P(SpeedsAndSubsteps, DragAcrossTautRope,
+                         ::testing::Combine(::testing::Values(1.0f, 3.0f, 10.0f, 30.0f),
+                                            ::testing::Values(4, 10, 16)));
+
+// The game's retraction: a rope lying across another is shortened towards its anchor and its
+// free end is pulled back over the other rope.
+TEST(RopeTunnel, ShortenedRopeSlidesBackOverTheOneBelow) {
+  Solver solver;
+  solver.Ground({});
+  auto below = AddRope(solver, {-1, 0.05f, 0}, {1, 0.05f, 0}, 31, 0.05f, 1, true, true);
+  auto top = AddRope(solver, {0.1f, 0.2f, -1.2f}, {0.1f, 0.2f, 1.5f}, 40, 0.05f, 0, true, false);
+  Cursor cursor(*top.actor);
+  bool under = false;
+  float penetration = 0.0f;
+  for (int i = 0; i < 60; ++i)
+    solver.Step(kDt);
+  while (cursor.Length() >= 1.0f) {
+    cursor.ChangeLength(cursor.Length() - 7.5f * kDt);
+    solver.Step(kDt);
+    under = under || PassesBelowSomewhere(*top.actor, *below.actor);
+    penetration = std::max(penetration, Penetration(*top.actor, *below.actor));
+  }
+  ASSERT_TRUE(AllFinite(solver));
+  EXPECT_EQ(solver.PassThroughs(), 0);
+  EXPECT_FALSE(under);
+  EXPECT_LT(penetration, 0.2f);
+  // It ends wholly on its anchor's side.
+  for (int i = 0; i < top.actor->ParticleCount(); ++i)
+    EXPECT_LT(top.actor->Position(i).z, 0.0f);
+}
+
+}  // namespace
+}  // namespace rope
