@@ -37,6 +37,10 @@ class GameObject {
   // Destroy was called on this object or an ancestor; it goes at the end of the phase.
   bool IsDestroyed() const { return destroyed_; }
 
+  // Expires when Destroy is called on this object or an ancestor (or it is freed): tie tweens
+  // and other deferred work to it so that they never touch a destroyed object.
+  std::weak_ptr<const void> LifeToken() const { return life_; }
+
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
   Scene& scene() const { return *scene_; }
@@ -105,6 +109,7 @@ class GameObject {
   bool activeSelf_ = true;
   bool destroyed_ = false;
   bool pending_ = false;  // being built by a loader: no callbacks yet
+  std::shared_ptr<const char> life_ = std::make_shared<const char>('\0');
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };

@@ -127,6 +127,9 @@ TEST_F(SceneTest, DestroyDuringUpdateIsDeferredAndSafe) {
   }
   runtime.Frame();
   Journal().clear();
+  const std::weak_ptr<const void> bLife = recs[1]->gameObject().LifeToken();
+  const std::weak_ptr<const void> bChildLife =
+      recs[1]->gameObject().transform().GetChild(0).gameObject().LifeToken();
   // A destroys B (later in the walk) and itself; a new object made mid-walk waits a frame.
   recs[0]->onUpdate = [&](Recorder& self) {
     Destroy(recs[1]->gameObject());
@@ -137,6 +140,9 @@ TEST_F(SceneTest, DestroyDuringUpdateIsDeferredAndSafe) {
   runtime.Frame();
   EXPECT_EQ(Count("Update A"), 1);
   EXPECT_EQ(Count("Update B"), 0) << "a destroyed object is not updated again";
+  EXPECT_TRUE(bLife.expired());
+  EXPECT_TRUE(bChildLife.expired());
+  EXPECT_FALSE(scene.Find("C")->LifeToken().expired());
   EXPECT_EQ(Count("Update Bchild"), 0);
   EXPECT_EQ(Count("Update C"), 1);
   EXPECT_EQ(Count("OnDestroy A"), 1);
