@@ -12,9 +12,7 @@ bool IsBrokenCode(int code) {
   switch (code & 0xff) {
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
-    case SQLITE_ERROR:  // foreign tables of the same name, a schema we cannot use
     case SQLITE_FORMAT:
-    case SQLITE_SCHEMA:
       return true;
     default:
       return false;
@@ -152,12 +150,18 @@ OpenResult Database::Setup() {
     }
   }
   for (const char* table : {"prefs", "objects"}) {
-    Statement exists(db_, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?1");
+    Statement exists(db_, "SELECT type FROM sqlite_schema WHERE name = ?1");
     if (!exists.Valid()) return Fail(sqlite3_extended_errcode(db_)), classify();
     Bind(exists.Get(), 1, table);
     const int rc = sqlite3_step(exists.Get());
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Fail(rc), classify();
     if (rc == SQLITE_DONE) continue;
+    if (ColumnText(exists.Get(), 0) != "table") {
+      lastCode_ = SQLITE_ERROR;
+      lastError_ = std::string("the name ") + table + " is taken by a " +
+                   std::string(ColumnText(exists.Get(), 0));
+      return OpenResult::Broken;
+    }
     // A table of that name from elsewhere must take our statements, else the file is not ours.
     const bool prefs = std::string_view(table) == "prefs";
     Statement read(db_,
@@ -188,9 +192,10 @@ OpenResult Database::Setup() {
   if (!Exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT "
             "NULL, value)") ||
       !Exec("CREATE TABLE IF NOT EXISTS objects(key TEXT PRIMARY KEY NOT NULL, value)")) {
-    return classify();
+    // A view or index of the same name: the file belongs to something else.
+    return (lastCode_ & 0xff) == SQLITE_ERROR ? OpenResult::Broken : classify();
   }
-  if (!PrepareAll()) return classify();
+  if (!PrepareAll()) return (lastCode_ & 0xff) == SQLITE_ERROR ? OpenResult::Broken : classify();
   writable_ = true;
   return OpenResult::Ok;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/base/Log.h"
 #include "tests/state/StateFixture.h"
+#include "tests/store/TempDir.h"
 
 TEST_F(StateTest, TheBalanceSortsIntoEightGrades) {
   struct Case {
@@ -92,8 +93,8 @@ TEST_F(StateTest, EachEnvelopeUsesAFreshGenerator) {
 // With the authored grades, a player winning a level a minute and doubling every envelope
 // by video still needs many hours of play from the first 66.66 to the last grade.
 TEST_F(StateTest, TheAuthoredGradesTakeDaysNotMinutesToClimb) {
-  const auto dir = std::filesystem::temp_directory_path() / "ropegame-authored-grades";
-  std::filesystem::create_directories(dir);
+  testing_support::TempDir temp;
+  const std::filesystem::path& dir = temp.Path();
   for (const char* sheet : {"CorvaneConfig_LevelsConfig_Sheet.json",
                             "CorvaneConfig_ChallengeLevelsConfig_Sheet.json"}) {
     std::filesystem::copy_file(kFullTables / sheet, dir / sheet,
@@ -112,7 +113,6 @@ TEST_F(StateTest, TheAuthoredGradesTakeDaysNotMinutesToClimb) {
     info.Golds(info.Golds() + 2.0f * info.GetHongbao());
     ++levels;
   }
-  std::filesystem::remove_all(dir);
   EXPECT_EQ(info.grade, 8);
   EXPECT_GE(levels, 600) << "minutes of play at a level a minute";
 }

@@ -184,6 +184,8 @@ TEST(SaveFile, UnreadableSavesAreMovedAsideAndAFreshOneStarts) {
        [](const fs::path& f) {
          RawExec(f, "CREATE TABLE prefs(a, b); INSERT INTO prefs VALUES(1,2)");
        }},
+      {"a view where a table should be",
+       [](const fs::path& f) { RawExec(f, "CREATE VIEW objects AS SELECT 1 AS key, 2 AS value"); }},
       {"damaged pages",
        [](const fs::path& f) {
          {
