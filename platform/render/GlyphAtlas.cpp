@@ -165,10 +165,11 @@ int GlyphAtlas::Prewarm(FontId font, int pixelSize, std::string_view text, int o
   return static_cast<int>(glyphs_.size() - before);
 }
 
-int GlyphAtlas::Prewarm(FontId font, int pixelSize, std::span<const std::string> texts,
-                        int outline, bool bold) {
+int GlyphAtlas::Prewarm(FontId font, int pixelSize, std::span<const std::string> texts, int outline,
+                        bool bold) {
   int added = 0;
-  for (const auto& text : texts) added += Prewarm(font, pixelSize, text, outline, bold);
+  for (const auto& text : texts)
+    added += Prewarm(font, pixelSize, text, outline, bold);
   return added;
 }
 

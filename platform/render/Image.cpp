@@ -4,7 +4,9 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -29,6 +31,18 @@ std::optional<Image> ReadPng(const std::filesystem::path& file) {
   int w = 0, h = 0, n = 0;
   std::unique_ptr<stbi_uc, void (*)(void*)> data(stbi_load(file.string().c_str(), &w, &h, &n, 4),
                                                  stbi_image_free);
+  if (!data) return std::nullopt;
+  Image image(w, h);
+  std::copy_n(data.get(), image.rgba.size(), image.rgba.begin());
+  return image;
+}
+
+std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes) {
+  if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
+  int w = 0, h = 0, n = 0;
+  std::unique_ptr<stbi_uc, void (*)(void*)> data(
+      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &n, 4),
+      stbi_image_free);
   if (!data) return std::nullopt;
   Image image(w, h);
   std::copy_n(data.get(), image.rgba.size(), image.rgba.begin());

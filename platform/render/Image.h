@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/render/Color.h"
@@ -30,6 +31,8 @@ struct Image {
 bool WritePng(const Image& image, const std::filesystem::path& file);
 // Reads a PNG (any channel count, converted to RGBA); nothing when it cannot be read.
 std::optional<Image> ReadPng(const std::filesystem::path& file);
+// Decodes PNG (or JPEG) bytes already in memory, e.g. a downloaded picture.
+std::optional<Image> DecodePng(std::span<const std::uint8_t> bytes);
 
 struct ImageDiff {
   bool sameSize = false;

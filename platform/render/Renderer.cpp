@@ -605,7 +605,9 @@ void Renderer::DrawUi(const UiDrawList& list) {
   glBindVertexArray(0);
 }
 
-void Renderer::Finish() const { glFinish(); }
+void Renderer::Finish() const {
+  glFinish();
+}
 
 Image Renderer::ReadPixels() const {
   Image image(width_, height_);

@@ -73,6 +73,11 @@ void UiDrawList::SetGrayed(bool grayed) {
   state_.grayed = grayed;
 }
 
+void UiDrawList::MultiplyColor(Color tint) {
+  state_.tint = {state_.tint.r * tint.r, state_.tint.g * tint.g, state_.tint.b * tint.b,
+                 state_.tint.a * tint.a};
+}
+
 void UiDrawList::Clip(const Rect& box) {
   const glm::vec2 p[4] = {state_.transform.Apply({box.x, box.y}),
                           state_.transform.Apply({box.x + box.w, box.y}),
@@ -301,14 +306,9 @@ void UiDrawList::Picture(TextureId texture, const Rect& box, const Rect& uv, Col
   Quad(corners, uvs, colors, common);
 }
 
-void UiDrawList::GlyphRun(const Rect& box, const TextStyle& style, int outline, Color color) {
-  const float scale = ScaleOf(state_.transform);
-  // Glyphs are rasterised near the size they cover on screen, in steps of an eighth of the
-  // scale so that a scale animation reuses a handful of sizes.
-  const float rasterScale = std::max(0.125f, std::round(scale * 8.0f) / 8.0f);
+void UiDrawList::GlyphRun(const Rect& box, const TextStyle& style, int pixelSize, float rasterScale,
+                          int outline, Color color) {
   const float inv = 1.0f / rasterScale;
-  const int pixelSize = std::clamp(static_cast<int>(std::lround(style.size * rasterScale)), 1,
-                                   GlyphAtlas::kMaxPixelSize);
   GlyphKey key{style.font, static_cast<std::uint16_t>(pixelSize),
                static_cast<std::uint8_t>(std::clamp(outline, 0, 255)), 0, style.bold};
   const float pageSize = static_cast<float>(atlas_.PageSize());
@@ -320,9 +320,10 @@ void UiDrawList::GlyphRun(const Rect& box, const TextStyle& style, int outline, 
   // Unscaled, unrotated text lands on whole pixels so its glyphs stay sharp.
   glm::vec2 origin{box.x, box.y};
   const Affine2& m = state_.transform;
-  if (m.IsAxisAligned() && m.a == 1.0f && m.d == 1.0f) {
+  if (m.IsAxisAligned() && std::abs(m.a - rasterScale) < 1e-4f &&
+      std::abs(m.d - rasterScale) < 1e-4f) {
     const glm::vec2 p = m.Apply(origin);
-    origin += glm::vec2{std::round(p.x) - p.x, std::round(p.y) - p.y};
+    origin += glm::vec2{std::round(p.x) - p.x, std::round(p.y) - p.y} * inv;
   }
   for (const PlacedGlyph& placed : layout_.glyphs) {
     key.codePoint = placed.codePoint;
@@ -343,21 +344,26 @@ void UiDrawList::GlyphRun(const Rect& box, const TextStyle& style, int outline, 
 }
 
 TextSize UiDrawList::Text(const Rect& box, const TextStyle& style, std::string_view text) {
+  // Glyphs are rasterised at the whole pixel size they cover on screen, so scaled text (the
+  // UI's content scale) stays sharp; a scale animation reuses at most one size per pixel.
   const float scale = ScaleOf(state_.transform);
-  const float rasterScale = std::max(0.125f, std::round(scale * 8.0f) / 8.0f);
+  if (scale < 1e-3f || style.size <= 0.0f) return {};
+  const int pixelSize =
+      std::clamp(static_cast<int>(std::lround(style.size * scale)), 1, GlyphAtlas::kMaxPixelSize);
+  const float rasterScale = static_cast<float>(pixelSize) / style.size;
   TextStyle s = style;
-  s.size = style.size * rasterScale;
+  s.size = static_cast<float>(pixelSize);
   s.letterSpacing = style.letterSpacing * rasterScale;
   s.lineSpacing = style.lineSpacing * rasterScale;
   LayoutText(atlas_, s, text, box.w * rasterScale, box.h * rasterScale, layout_);
   const TextSize size{layout_.width / rasterScale, layout_.height / rasterScale};
   if (text.empty() || state_.alpha <= 0.0f) return size;
   if (style.outline > 0) {
-    GlyphRun(box, style,
-             static_cast<int>(std::lround(static_cast<float>(style.outline) * rasterScale)),
-             style.outlineColor);
+    const int outline =
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(style.outline) * rasterScale)));
+    GlyphRun(box, s, pixelSize, rasterScale, outline, style.outlineColor);
   }
-  GlyphRun(box, style, 0, style.color);
+  GlyphRun(box, s, pixelSize, rasterScale, 0, style.color);
   return size;
 }
 

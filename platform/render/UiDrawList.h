@@ -128,6 +128,8 @@ class UiDrawList {
   void Transform(const Affine2& m);  // applies before the current transform
   void MultiplyAlpha(float alpha);
   void SetGrayed(bool grayed);
+  // Multiplies every colour drawn (tinted pictures, a pressed button's darkening).
+  void MultiplyColor(Color tint);
   // Intersects the clip with the box's bounds under the current transform.
   void Clip(const Rect& box);
   const Affine2& CurrentTransform() const { return state_.transform; }
@@ -159,6 +161,7 @@ class UiDrawList {
     Affine2 transform;
     float alpha = 1.0f;
     bool grayed = false;
+    Color tint;
     bool clipped = false;
     Rect clip;
   };
@@ -167,8 +170,12 @@ class UiDrawList {
             const UiVertex& common);
   void ShapeStrip(const Rect& box, float radius, float strokeWidth, Color stroke,
                   const Color corner[4], float t0, float t1, bool vertical, UiMode mode = kUiShape);
-  void GlyphRun(const Rect& box, const TextStyle& style, int outline, Color color);
-  std::uint32_t Packed(Color c) const { return c.WithAlpha(c.a * state_.alpha).Packed(); }
+  void GlyphRun(const Rect& box, const TextStyle& style, int pixelSize, float rasterScale,
+                int outline, Color color);
+  std::uint32_t Packed(Color c) const {
+    const Color& t = state_.tint;
+    return Color{c.r * t.r, c.g * t.g, c.b * t.b, c.a * t.a * state_.alpha}.Packed();
+  }
 
   GlyphAtlas& atlas_;
   int width_ = 0;
