@@ -144,6 +144,13 @@ class MyGameInfo : public Util::Singleton<MyGameInfo> {
   bool HavePin(std::string_view id) const;
   void UnlockGang(std::string_view id);
   bool HaveGang(std::string_view id) const;
+  // The same by item index.
+  void UnlockSkin(int id) { UnlockSkin(std::to_string(id)); }
+  bool HaveSkin(int id) const { return HaveSkin(std::to_string(id)); }
+  void UnlockPin(int id) { UnlockPin(std::to_string(id)); }
+  bool HavePin(int id) const { return HavePin(std::to_string(id)); }
+  void UnlockGang(int id) { UnlockGang(std::to_string(id)); }
+  bool HaveGang(int id) const { return HaveGang(std::to_string(id)); }
 
   int GetChallengeLevelState(int level) const;
   void SetChallengeLevelState(int level, int state);

@@ -235,6 +235,10 @@ TEST_F(StateTest, OwnershipNeedsExactlyOne) {
   EXPECT_FALSE(info.HavePin("2"));
   Prefs().SetFloat("pin3", 1.0f);  // a float 1 is not an int 1
   EXPECT_FALSE(info.HavePin("3"));
+  info.UnlockGang(12);
+  EXPECT_TRUE(info.HaveGang("12"));
+  EXPECT_TRUE(Prefs().HasKey("Gang12"));
+  EXPECT_TRUE(info.HaveSkin(2));
 }
 
 TEST_F(StateTest, PigPiecesCountUpAndDown) {

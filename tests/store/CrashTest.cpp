@@ -30,6 +30,8 @@ namespace {
     if (recent.size() > 20) recent.erase(recent.begin());
     if (!save->Objects().SetIntList("recent", recent)) _exit(6);
     if (!save->Objects().SetRecord("last", std::to_string(value))) _exit(7);
+    // Some kills land inside a checkpoint, as on pause.
+    if (value % 64 == 0 && !save->Checkpoint()) _exit(8);
   }
 }
 
