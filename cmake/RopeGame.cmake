@@ -1,7 +1,13 @@
 # Shared build settings and the helpers every folder uses.
 
 set(RG_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion
-    -Wnon-virtual-dtor -Woverloaded-virtual -Wnull-dereference -Werror)
+    -Wnon-virtual-dtor -Woverloaded-virtual -Werror
+    # Its -O3 findings are mostly inlining artefacts; the debug presets keep it.
+    $<$<NOT:$<CONFIG:Release>>:-Wnull-dereference>)
+# GCC 12 at -O3 reports std::string concatenations as overlapping copies (GCC PR 105651).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  list(APPEND RG_WARNINGS -Wno-restrict)
+endif()
 
 if(RG_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
