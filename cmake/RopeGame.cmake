@@ -35,13 +35,26 @@ function(rg_library name)
   endif()
 endfunction()
 
-# rg_test(NAME LABEL label SOURCES... LIBS ...)
+# rg_link_game_whole(TARGET): link every object of the game library, first. Windows and
+# panels register themselves by class name from static initialisers in their own files, which
+# a plain static link would drop when nothing else refers to them. Programs that create
+# windows or panels by name call this (rg_test and rg_bench take WHOLE_GAME for it).
+function(rg_link_game_whole name)
+  target_link_libraries(${name} PRIVATE -Wl,--whole-archive $<TARGET_FILE:game>
+                        -Wl,--no-whole-archive)
+  add_dependencies(${name} game)
+endfunction()
+
+# rg_test(NAME LABEL label SOURCES... LIBS ... [WHOLE_GAME])
 # One GoogleTest executable; every discovered test carries the library's label.
 function(rg_test name)
-  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "WHOLE_GAME" "LABEL" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${RG_WARNINGS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(ARG_WHOLE_GAME)
+    rg_link_game_whole(${name})
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     RG_SOURCE_DIR="${CMAKE_SOURCE_DIR}" RG_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
@@ -55,12 +68,15 @@ function(rg_test name)
     PROPERTIES LABELS ${ARG_LABEL})
 endfunction()
 
-# rg_bench(NAME SOURCES... LIBS ...)
+# rg_bench(NAME SOURCES... LIBS ... [WHOLE_GAME])
 function(rg_bench name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WHOLE_GAME" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_compile_options(${name} PRIVATE ${RG_WARNINGS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(ARG_WHOLE_GAME)
+    rg_link_game_whole(${name})
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
   target_compile_definitions(${name} PRIVATE
     RG_SOURCE_DIR="${CMAKE_SOURCE_DIR}" RG_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets")

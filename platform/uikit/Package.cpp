@@ -876,6 +876,21 @@ Package& Packages::Load(std::string_view resourcePath) {
   pkg->name_ = Str(pj, "name", "", pw);
   if (pkg->name_ != folderName) pw.Fail("field 'name' must be the folder's name, " + folderName);
   if (auto it = pj.find("images"); it != pj.end()) reader.ReadPictures(*it, pw);
+  // Pictures may also come in files of their own under pictures/, one per screen or theme.
+  if (std::filesystem::is_directory(dir / "pictures")) {
+    std::vector<std::filesystem::path> pictureFiles;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "pictures")) {
+      if (entry.is_regular_file() && entry.path().extension() == ".json")
+        pictureFiles.push_back(entry.path());
+    }
+    std::sort(pictureFiles.begin(), pictureFiles.end());
+    for (const auto& file : pictureFiles) {
+      const Where w{res + "/pictures/" + file.filename().string(), ""};
+      const json fj = ReadJson(file, w);
+      AllowOnly(fj, {"images"}, w);
+      if (auto it = fj.find("images"); it != fj.end()) reader.ReadPictures(*it, w);
+    }
+  }
 
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {

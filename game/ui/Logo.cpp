@@ -1,0 +1,7 @@
+#include "game/ui/Logo.h"
+
+#include "game/ui/PanelManager.h"
+
+void Logo::Start() {
+  PanelManager::Instance().GoToPanel("MainPanel");
+}

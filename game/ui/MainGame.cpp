@@ -1,0 +1,136 @@
+#include "game/ui/MainGame.h"
+
+#include <vector>
+
+#include "game/account/WeChatContral.h"
+#include "game/account/WeChat_AndroidHelps.h"
+#include "game/host/AdControl.h"
+#include "game/host/AndroidControl.h"
+#include "game/host/AndroidHelper.h"
+#include "game/puzzle/MyGameManager.h"
+#include "game/state/MyGameInfo.h"
+#include "game/ui/Logo.h"
+#include "game/ui/PanelManager.h"
+#include "game/ui/UiManager.h"
+#include "platform/audio/AudioPlayer.h"
+#include "platform/base/Log.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneLoader.h"
+#include "platform/engine/Screen.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
+#include "platform/store/SaveFile.h"
+#include "platform/uikit/Root.h"
+
+namespace {
+
+// The session and the ad facade reach the window registry through these seams; start-up
+// fills in the ones nobody has filled yet.
+void ConnectWindowRegistry() {
+  if (!MyGameManager::ShowWind)
+    MyGameManager::ShowWind = [](const std::string& name) { UiManager::Instance().ShowWind(name); };
+  if (!MyGameManager::IsOpenWindow) {
+    MyGameManager::IsOpenWindow = [](const std::string& name) {
+      return UiManager::Instance().IsOpenWindow(name);
+    };
+  }
+  AndroidControl::SetWindowOpener(
+      [](const std::string& name) { UiManager::Instance().ShowWind(name); });
+}
+
+// The host addresses its answers to these objects by name; a scene without them still gets
+// its answers.
+void EnsureHostReceivers(engine::Scene& scene) {
+  if (scene.FindPath(AndroidHelper::kObjectName) == nullptr)
+    scene.CreateObject(AndroidHelper::kObjectName).AddComponent<AndroidHelper>();
+  if (scene.FindPath(WeChat_AndroidHelps::kObjectName) == nullptr)
+    WeChat_AndroidHelps::Create(scene);
+}
+
+}  // namespace
+
+void MainGame::Register() {
+  engine::ComponentRegistry::Register<MainGame>("MainGame");
+  engine::ComponentRegistry::Register<Logo>("Logo");
+}
+
+float MainGame::FieldOfView(int width, int height) {
+  return PlanScale(width, height) * kDesignFieldOfView;
+}
+
+float MainGame::PlanScale(int width, int height) {
+  return static_cast<float>(height) * kDesignAspect / static_cast<float>(width);
+}
+
+void MainGame::Load(engine::Fields& fields) {
+  fields.Get("click", click);
+  fields.Get("plan", plan);
+}
+
+void MainGame::Awake() {
+  m_this = this;
+  engine::Time::targetFrameRate(60);
+  const int width = engine::Screen::width();
+  const int height = engine::Screen::height();
+  if (engine::Camera* camera = engine::Camera::main())
+    camera->fieldOfView(FieldOfView(width, height));
+  else
+    platform::Log::Warning("MainGame: the scene has no main camera");
+  uikit::Root::Main().SetScreenSize(static_cast<float>(width), static_cast<float>(height));
+  MyGameInfo::Instance().OnInit();
+  engine::Input::multiTouchEnabled(false);
+  if (plan != nullptr) {
+    engine::Transform& t = plan->transform();
+    t.localScale(t.localScale() * PlanScale(width, height));
+  }
+  ConnectWindowRegistry();
+  if (engine::Scene* scene = engine::Scene::Current()) EnsureHostReceivers(*scene);
+}
+
+void MainGame::Start() {
+  audio::Player().SetButtonSound(click);
+  uikit::RootConfig& ui = uikit::Root::Main().Config();
+  ui.buttonSound = click;
+  ui.playSound = [](const std::string& sound, float volume) {
+    audio::Player().PlaySound(sound, volume);
+  };
+
+  MyGameManager::Instance().OnInit();
+  PanelManager::Instance().GoToPanel("MainPanel");
+  audio::Player().PlayMusic("bg", 1.0f, 0.0f, true);
+
+  AdControl::Instance().ShowSplash();
+  MyGameInfo& info = MyGameInfo::Instance();
+  if (info.IsFristLogin() != 0) {
+    WeChatContral::Instance().mInit();
+  } else {
+    AdControl::Instance().SendEvent("FristEnterGameLoading");
+    WeChatContral::Instance().Init();
+    info.FirstLoginData(info.today);
+    store::SaveFile::Default().Objects().SetIntList(kSignInListKey, std::vector<int>{});
+    info.IsFristLogin(1);
+  }
+  MyGameInfo::isVedioing = false;
+}
+
+void MainGame::Update() {
+  if (!engine::Input::BackDown()) return;
+  AdControl::Instance().ShowIntAd("exit_game");
+  UiManager::Instance().ShowWind("ExitView");
+}
+
+void MainGame::OnApplicationPause(bool paused) {
+  if (paused) {
+    platform::Log::Info("进入后台");
+    return;
+  }
+  if (!MyGameInfo::isVedioing) AdControl::Instance().ShowIntAd("game_awaken");
+}
+
+void MainGame::OnDestroy() {
+  if (m_this == this) m_this = nullptr;
+}
