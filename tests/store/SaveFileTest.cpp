@@ -9,6 +9,8 @@
 #include <csignal>
 #include <fstream>
 #include <limits>
+#include <map>
+#include <random>
 #include <vector>
 
 #include "platform/base/Clock.h"
@@ -388,5 +390,65 @@ TEST(SaveFile, UserDataDirectoryFollowsXdg) {
     setenv("XDG_DATA_HOME", saved.c_str(), 1);
   } else {
     unsetenv("XDG_DATA_HOME");
+  }
+}
+
+TEST(SaveFile, AfterAnyMixOfWritesTheFileHoldsWhatTheRunSaw) {
+  TempDir dir;
+  std::mt19937 rng(20261223);
+  std::map<std::string, store::Preferences::Value> seen;
+  std::map<std::string, std::vector<int>> lists;
+  {
+    auto save = SaveFile::Open(dir.Path());
+    auto& prefs = save->Prefs();
+    for (int step = 0; step < 600; ++step) {
+      const std::string key = "k" + std::to_string(rng() % 25);
+      switch (rng() % 6) {
+        case 0:
+          ASSERT_TRUE(prefs.SetInt(key, static_cast<int>(rng())));
+          break;
+        case 1:
+          ASSERT_TRUE(prefs.SetFloat(key, static_cast<float>(rng() % 100000) / 100.0f));
+          break;
+        case 2:
+          ASSERT_TRUE(
+              prefs.SetString(key, std::string(rng() % 40, static_cast<char>('a' + rng() % 26))));
+          break;
+        case 3:
+          ASSERT_TRUE(prefs.DeleteKey(key));
+          break;
+        case 4: {
+          std::vector<int> list(rng() % 8);
+          for (int& v : list)
+            v = static_cast<int>(rng() % 1000) - 500;
+          ASSERT_TRUE(save->Objects().SetIntList(key, list));
+          break;
+        }
+        default:
+          ASSERT_TRUE(save->Objects().Delete(key));
+          break;
+      }
+    }
+    prefs.ForEach([&](const std::string& key, const store::Preferences::Value& value) {
+      seen.emplace(key, value);
+    });
+    for (int k = 0; k < 25; ++k) {
+      const std::string key = "k" + std::to_string(k);
+      if (auto list = save->Objects().GetIntList(key)) lists.emplace(key, *list);
+    }
+  }
+  auto save = SaveFile::Open(dir.Path());
+  std::map<std::string, store::Preferences::Value> reread;
+  save->Prefs().ForEach([&](const std::string& key, const store::Preferences::Value& value) {
+    reread.emplace(key, value);
+  });
+  EXPECT_TRUE(reread == seen);
+  EXPECT_FALSE(seen.empty());
+  for (int k = 0; k < 25; ++k) {
+    const std::string key = "k" + std::to_string(k);
+    const auto it = lists.find(key);
+    EXPECT_EQ(save->Objects().GetIntList(key),
+              it == lists.end() ? std::nullopt : std::optional(it->second))
+        << key;
   }
 }
