@@ -43,6 +43,13 @@ void WeChat_AndroidHelps::Expect(Callback complete, Callback faild) {
   pending_.push_back(Request{std::move(complete), std::move(faild)});
 }
 
+WeChat_AndroidHelps::Callback WeChat_AndroidHelps::TakeNewest() {
+  if (pending_.empty()) return {};
+  Callback faild = std::move(pending_.back().faild);
+  pending_.pop_back();
+  return faild;
+}
+
 void WeChat_AndroidHelps::OnCompleteCallback(const std::string& message) {
   Log::Info("安卓回调:" + message);
   // Cleared first: the callback may hand the foreground away again (a new login).

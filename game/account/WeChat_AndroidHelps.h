@@ -27,6 +27,7 @@ class WeChat_AndroidHelps : public engine::Component {
 
   // Start-up: the object "WeChat_AndroidHelps" with this receiver on it.
   static WeChat_AndroidHelps& Create(engine::Scene& scene);
+  // For the scene loader, under the class name.
   static void Register();
 
   void Awake() override;
@@ -35,6 +36,8 @@ class WeChat_AndroidHelps : public engine::Component {
 
   // One request made: its answer, when it comes, runs one of these.
   void Expect(Callback complete, Callback faild);
+  // Withdraws the latest request (the host refused it) and returns its failure callback.
+  Callback TakeNewest();
   void OnCompleteCallback(const std::string& message);
   void OnFaildCallback(const std::string& message);
   std::size_t PendingCount() const { return pending_.size(); }

@@ -30,21 +30,22 @@ void Wechat::Request(const char* func, native::HostArgs args, Callback complete,
     return;
   }
   receiver->Expect(std::move(complete), std::move(onfaild));
-  CallAndroidFunc(func, args, true);
+  if (CallAndroidFunc(func, args, true)) return;
+  // Refused: the request must not wait in line, or it would take the next request's answer.
+  Log::Error(std::string("请求未被接受:") + func);
+  if (auto failed = receiver->TakeNewest()) failed("");
 }
 
-void Wechat::CallAndroidFunc(const char* func, const native::HostArgs& args, bool answered) {
+bool Wechat::CallAndroidFunc(const char* func, const native::HostArgs& args, bool answered) {
   Log::Warning("提交申请");
-  if (native::Host().Platform() != native::HostPlatform::Editor) {
-    native::Host().Call(func, args);
-    return;
-  }
+  if (native::Host().Platform() != native::HostPlatform::Editor)
+    return native::Host().Call(func, args);
   // Reports wait for no answer; answering one would complete some other request.
-  if (!answered) return;
+  if (!answered) return true;
   WeChat_AndroidHelps* receiver = WeChat_AndroidHelps::Instance;
-  if (receiver == nullptr || receiver->PendingCount() == 0) return;
+  if (receiver == nullptr || receiver->PendingCount() == 0) return true;
   // The editor answers only requests whose first argument, if any, is a number.
-  if (!args.empty() && !std::holds_alternative<std::int32_t>(args.front())) return;
+  if (!args.empty() && !std::holds_alternative<std::int32_t>(args.front())) return true;
   try {
     const std::string answer = EditorAnswer(func);
     Log::Info(std::string("模拟回调:") + func + ":" + answer);
@@ -54,6 +55,7 @@ void Wechat::CallAndroidFunc(const char* func, const native::HostArgs& args, boo
   } catch (...) {
     Log::Warning("模拟回调出错");
   }
+  return true;
 }
 
 void Wechat::CleanServerCoinData(Callback complete, Callback onfaild) {

@@ -60,7 +60,8 @@ class Wechat : public IWeChat, public Util::Singleton<Wechat> {
 
  private:
   void Request(const char* func, native::HostArgs args, Callback complete, Callback onfaild);
-  void CallAndroidFunc(const char* func, const native::HostArgs& args, bool answered);
+  // False when the host refused the call, so no answer will come.
+  bool CallAndroidFunc(const char* func, const native::HostArgs& args, bool answered);
   void CountPairs(const std::string& eventID, const std::string* pairs, int count);
   void BuildLabels();
 

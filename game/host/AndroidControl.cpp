@@ -29,7 +29,8 @@ native::HostPlatform AndroidControl::Platform() {
 }
 
 void AndroidControl::CallHost(std::string_view method, const native::HostArgs& args) {
-  if (Platform() == native::HostPlatform::Android) native::Host().Call(method, args);
+  if (Platform() != native::HostPlatform::Android) return;
+  if (!native::Host().Call(method, args)) Log::Warning("安卓请求未被接受:" + std::string(method));
 }
 
 native::HostArgs AndroidControl::IdArgs(const std::string& id) {
@@ -48,7 +49,7 @@ void AndroidControl::ShowRwAd(const std::string& id, Callback complete, Callback
   MyGameInfo::isVedioing = true;
   switch (Platform()) {
     case native::HostPlatform::Android:
-      native::Host().Call("showRwAd", IdArgs(id));
+      CallHost("showRwAd", IdArgs(id));
       break;
     case native::HostPlatform::IOS:
       break;
@@ -66,7 +67,7 @@ void AndroidControl::ShowIntAd(const std::string& id, Callback succ, Callback fa
   MyGameInfo::isVedioing = true;
   switch (Platform()) {
     case native::HostPlatform::Android:
-      native::Host().Call("showIntAd", IdArgs(id));
+      CallHost("showIntAd", IdArgs(id));
       break;
     case native::HostPlatform::IOS:
       break;

@@ -11,5 +11,8 @@ class AndroidHelper : public engine::Component {
  public:
   static constexpr const char* kObjectName = "AndroidHelper";
 
+  // For the scene loader, under the class name; start-up calls it before loading a scene.
+  static void Register();
+
   bool OnMessage(const std::string& method, const std::string& text) override;
 };

@@ -9,7 +9,7 @@ namespace native {
 class EditorHost final : public HostBridge {
  public:
   HostPlatform Platform() const override { return HostPlatform::Editor; }
-  void Call(std::string_view, const HostArgs&) override {}
+  bool Call(std::string_view, const HostArgs&) override { return true; }
 };
 
 }  // namespace native

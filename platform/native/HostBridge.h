@@ -49,7 +49,9 @@ class HostBridge {
 
   virtual HostPlatform Platform() const = 0;
   // Calls the method on the host's current activity; an empty list calls it without arguments.
-  virtual void Call(std::string_view method, const HostArgs& args) = 0;
+  // False when the host could not take the call (no activity, no such method): no answer
+  // will come for it, so a caller waiting for one must stop waiting.
+  virtual bool Call(std::string_view method, const HostArgs& args) = 0;
 
   // The sink receives every answer on the main loop (the engine routes it to the receiver).
   void SetSink(MessageSink sink);

@@ -4,12 +4,19 @@
 
 namespace native {
 
-void ScriptedHost::Call(std::string_view method, const HostArgs& args) {
+bool ScriptedHost::Call(std::string_view method, const HostArgs& args) {
   calls_.push_back(HostCall{calls_.size() + 1, std::string(method), args, false});
+  for (const std::string& r : refused_) {
+    if (r == method) {
+      calls_.back().answered = true;  // nothing will answer it
+      return false;
+    }
+  }
   if (onCall) {
     const HostCall copy = calls_.back();
     onCall(copy);
   }
+  return true;
 }
 
 std::vector<HostCall> ScriptedHost::CallsTo(std::string_view method) const {

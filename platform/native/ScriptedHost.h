@@ -26,7 +26,7 @@ class ScriptedHost final : public HostBridge {
   explicit ScriptedHost(HostPlatform platform = HostPlatform::Android) : platform_(platform) {}
 
   HostPlatform Platform() const override { return platform_; }
-  void Call(std::string_view method, const HostArgs& args) override;
+  bool Call(std::string_view method, const HostArgs& args) override;
 
   const std::vector<HostCall>& Calls() const { return calls_; }
   std::vector<HostCall> CallsTo(std::string_view method) const;
@@ -36,6 +36,8 @@ class ScriptedHost final : public HostBridge {
   // Calls not answered yet, oldest first.
   std::vector<HostCall> Pending() const;
   void Clear() { calls_.clear(); }
+  // Calls of this method are recorded but refused, as by a host that lacks the method.
+  void Refuse(std::string method) { refused_.push_back(std::move(method)); }
 
   // Answers a recorded call (marking it answered) with one message.
   void Answer(std::size_t callId, std::string receiver, std::string method, std::string text = {});
@@ -48,6 +50,7 @@ class ScriptedHost final : public HostBridge {
  private:
   HostPlatform platform_;
   std::vector<HostCall> calls_;
+  std::vector<std::string> refused_;
 };
 
 }  // namespace native

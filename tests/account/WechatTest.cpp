@@ -101,6 +101,18 @@ TEST(Wechat, EachAnswerGoesToTheOldestWaitingRequest) {
   EXPECT_TRUE(log.Contains("安卓回调:5100"));
 }
 
+TEST(Wechat, ARefusedCallFailsAtOnceAndKeepsTheLineStraight) {
+  AccountHarness h;
+  h.host->Refuse("wxTixian");
+  Seen seen;
+  Wechat& w = Wechat::Instance();
+  w.Withdraw(3000, seen.Ok("withdraw"), seen.No("withdraw"));
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"withdraw:no:"}));
+  w.PushCoins(0, 1, seen.Ok("push"), seen.No("push"));
+  h.Complete("800");
+  EXPECT_EQ(seen.events, (std::vector<std::string>{"withdraw:no:", "push:ok:800"}));
+}
+
 TEST(Wechat, EitherAnswerHandsTheForegroundBack) {
   AccountHarness h;
   MyGameInfo::isVedioing = true;

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/host/AdIds.h"
 #include "game/host/AndroidControl.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Messages.h"
 #include "tests/host/HostHarness.h"
 
 using native::HostArgs;
@@ -244,4 +247,20 @@ TEST(AdControl, ClickEventsSendTheSecondIdOnTheFirstPressOfTheDay) {
     sent.push_back(native::ToText(c.args));
   EXPECT_EQ(sent,
             (std::vector<std::string>{"(RBY_Click)", "(RBY_Click2)", "(RBY_Click)", "(random_U)"}));
+}
+
+TEST(AndroidHelper, AnswersFromAnotherThreadArriveInTheMainLoopsMessagePhase) {
+  HostHarness h;
+  engine::Messages::Reset();
+  AndroidHelper::Register();
+  EXPECT_NE(engine::ComponentRegistry::Create("AndroidHelper"), nullptr);
+  h.host->SetSink(
+      [](const native::HostMessage& m) { engine::Messages::Send(m.receiver, m.method, m.text); });
+  int rewards = 0;
+  AdControl::Instance().ShowRwAd(AdIds::kHbVideo, [&] { ++rewards; });
+  std::thread([&] { h.Ad("AdCompleteCallback"); }).join();
+  EXPECT_EQ(rewards, 0);  // queued until the message phase
+  engine::Messages::Deliver(&h.scene);
+  EXPECT_EQ(rewards, 1);
+  engine::Messages::Reset();
 }

@@ -20,9 +20,10 @@ namespace {
 class ThreadedHost final : public native::HostBridge {
  public:
   HostPlatform Platform() const override { return HostPlatform::Android; }
-  void Call(std::string_view method, const HostArgs&) override {
+  bool Call(std::string_view method, const HostArgs&) override {
     std::string name(method);
     std::thread([this, name] { Deliver({"Receiver", name + "Done", "ok"}); }).join();
+    return true;
   }
 };
 
@@ -51,6 +52,12 @@ TEST(ScriptedHost, RecordsCallsAndAnswersThemInAnyOrder) {
   const auto pending = host.Pending();
   ASSERT_EQ(pending.size(), 1u);
   EXPECT_EQ(pending[0].method, "showSplash");
+
+  host.Refuse("quit");
+  EXPECT_FALSE(host.Call("quit", {}));
+  EXPECT_TRUE(host.Call("vibrate", {}));
+  EXPECT_EQ(host.CountOf("quit"), 1u);
+  EXPECT_EQ(host.Pending().size(), 2u);  // the refused call waits for nothing
   EXPECT_EQ(host.Platform(), HostPlatform::Android);
 }
 
