@@ -225,6 +225,9 @@ struct Renderer::Impl {
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
+    GLsizeiptr vertexBytes = 0, indexBytes = 0;
+    size_t vertexCount = 0;
+    bool valid = true;
   };
   struct DynamicBuffer {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -251,6 +254,8 @@ struct Renderer::Impl {
   std::vector<std::uint32_t> burstIndices;
   std::vector<GlyphPageTexture> glyphPages;
   const GlyphAtlas* pagesOf = nullptr;
+  std::vector<MeshVertex> scratch;
+  std::vector<const MeshDraw*> blended;
 
   void UploadGlyphPages(GlyphAtlas& atlas, FrameStats& stats) {
     if (pagesOf != &atlas) {
@@ -370,6 +375,18 @@ Renderer::~Renderer() {
   glDeleteProgram(r.uiProgram);
 }
 
+namespace {
+
+void Interleave(std::span<const glm::vec3> positions, std::span<const glm::vec3> normals,
+                std::vector<MeshVertex>& out) {
+  out.resize(positions.size());
+  for (size_t i = 0; i < positions.size(); ++i) {
+    out[i] = {positions[i], i < normals.size() ? normals[i] : glm::vec3{0.0f, 1.0f, 0.0f}};
+  }
+}
+
+}  // namespace
+
 MeshId Renderer::CreateMesh(const MeshData& data) {
   Impl& r = *impl_;
   Impl::GpuMesh m;
@@ -387,6 +404,9 @@ MeshId Renderer::CreateMesh(const MeshData& data) {
   MeshAttributes();
   glBindVertexArray(0);
   m.indexCount = static_cast<GLsizei>(data.indices.size());
+  m.vertexBytes = static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex));
+  m.indexBytes = static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t));
+  m.vertexCount = data.vertices.size();
   if (!r.freeMeshes.empty()) {
     const MeshId id = r.freeMeshes.back();
     r.freeMeshes.pop_back();
@@ -395,6 +415,49 @@ MeshId Renderer::CreateMesh(const MeshData& data) {
   }
   r.meshes.push_back(m);
   return static_cast<MeshId>(r.meshes.size());
+}
+
+MeshId Renderer::CreateMesh(std::span<const glm::vec3> positions,
+                            std::span<const glm::vec3> normals,
+                            std::span<const std::uint32_t> indices) {
+  MeshData data;
+  Interleave(positions, normals, data.vertices);
+  data.indices.assign(indices.begin(), indices.end());
+  return CreateMesh(data);
+}
+
+void Renderer::UpdateMesh(MeshId id, std::span<const glm::vec3> positions,
+                          std::span<const glm::vec3> normals,
+                          std::span<const std::uint32_t> indices) {
+  Impl& r = *impl_;
+  if (id == 0 || id > r.meshes.size() || r.meshes[id - 1].vao == 0) return;
+  Impl::GpuMesh& m = r.meshes[id - 1];
+  Interleave(positions, normals, r.scratch);
+  const auto vbytes = static_cast<GLsizeiptr>(r.scratch.size() * sizeof(MeshVertex));
+  const auto ibytes = static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t));
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  if (vbytes > m.vertexBytes) {
+    m.vertexBytes = std::max(vbytes, m.vertexBytes * 2);
+    glBufferData(GL_ARRAY_BUFFER, m.vertexBytes, nullptr, GL_DYNAMIC_DRAW);
+  }
+  if (vbytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, vbytes, r.scratch.data());
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+  if (ibytes > m.indexBytes) {
+    m.indexBytes = std::max(ibytes, m.indexBytes * 2);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, m.indexBytes, nullptr, GL_DYNAMIC_DRAW);
+  }
+  if (ibytes > 0) glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, ibytes, indices.data());
+  glBindVertexArray(0);
+  // An index past the new vertices would read stale data; such a mesh is not drawn.
+  m.vertexCount = r.scratch.size();
+  m.indexCount = static_cast<GLsizei>(indices.size());
+  m.valid = std::all_of(indices.begin(), indices.end(),
+                        [&](std::uint32_t k) { return k < m.vertexCount; });
+}
+
+int Renderer::MeshCount() const {
+  return static_cast<int>(impl_->meshes.size() - impl_->freeMeshes.size());
 }
 
 void Renderer::DestroyMesh(MeshId id) {
@@ -469,15 +532,24 @@ void Renderer::DrawScene(const SceneFrame& scene) {
     glUniform1f(r.mesh.specular, specular);
   };
 
-  for (const MeshDraw& draw : scene.meshes) {
-    if (draw.mesh == 0 || draw.mesh > r.meshes.size()) continue;
+  auto drawMesh = [&](const MeshDraw& draw) {
+    if (draw.mesh == 0 || draw.mesh > r.meshes.size()) return;
     const Impl::GpuMesh& m = r.meshes[draw.mesh - 1];
-    if (m.vao == 0 || m.indexCount == 0) continue;
+    if (m.vao == 0 || m.indexCount == 0 || !m.valid) return;
     material(draw.model, draw.color, draw.emission, draw.specular);
     glBindVertexArray(m.vao);
     glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
     stats_.triangles += m.indexCount / 3;
+  };
+  // Opaque meshes first; see-through ones after the ropes, farthest first.
+  r.blended.clear();
+  for (const MeshDraw& draw : scene.meshes) {
+    if (draw.color.a < 0.999f) {
+      r.blended.push_back(&draw);
+    } else {
+      drawMesh(draw);
+    }
   }
 
   if (!scene.tubes.empty()) {
@@ -503,6 +575,24 @@ void Renderer::DrawScene(const SceneFrame& scene) {
       ++stats_.drawCalls;
       stats_.triangles += static_cast<int>(range.indexCount / 3);
     }
+  }
+
+  if (!r.blended.empty()) {
+    const glm::vec3 eye = scene.camera.position;
+    auto depth = [&](const MeshDraw* d) {
+      const glm::vec3 p{d->model[3]};
+      return glm::dot(p - eye, p - eye);
+    };
+    std::stable_sort(r.blended.begin(), r.blended.end(),
+                     [&](const MeshDraw* a, const MeshDraw* b) { return depth(a) > depth(b); });
+    glUseProgram(r.meshProgram);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const MeshDraw* draw : r.blended)
+      drawMesh(*draw);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
   }
 
   if (!scene.bursts.empty()) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "platform/render/GlyphAtlas.h"
 #include "platform/render/Image.h"
@@ -32,7 +33,14 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   MeshId CreateMesh(const MeshData& mesh);
+  // From separate arrays (a missing or short normal array gives +y normals).
+  MeshId CreateMesh(std::span<const glm::vec3> positions, std::span<const glm::vec3> normals,
+                    std::span<const std::uint32_t> indices);
+  // Rewrites a mesh in place (a rope's tube every frame), reusing its buffers when they fit.
+  void UpdateMesh(MeshId mesh, std::span<const glm::vec3> positions,
+                  std::span<const glm::vec3> normals, std::span<const std::uint32_t> indices);
   void DestroyMesh(MeshId mesh);
+  int MeshCount() const;
   TextureId CreateTexture(const Image& image);
   void DestroyTexture(TextureId texture);
 

@@ -66,6 +66,10 @@ void Surface::Present() {
   SDL_GL_SwapWindow(window_);
 }
 
+void Surface::MakeCurrent() {
+  SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+}
+
 std::string Surface::Description() const {
   auto str = [](GLenum name) {
     const auto* s = reinterpret_cast<const char*>(glGetString(name));

@@ -32,6 +32,8 @@ class Surface {
   int DrawableWidth() const;
   int DrawableHeight() const;
   void Present();
+  // Makes this surface's context current again (after another surface was used).
+  void MakeCurrent();
   SDL_Window* Window() const { return window_; }
   // "OpenGL ES 3.2 Mesa ... | llvmpipe ..." for logs and bug reports.
   std::string Description() const;

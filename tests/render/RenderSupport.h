@@ -55,6 +55,7 @@ struct GpuTarget {
       t->renderer = std::make_unique<Renderer>();
       return t;
     }();
+    target->surface->MakeCurrent();
     EXPECT_LE(width, target->surface->DrawableWidth());
     EXPECT_LE(height, target->surface->DrawableHeight());
     return *target;

@@ -1,0 +1,107 @@
+#include "platform/render/EngineSceneRenderer.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/engine/Camera.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/MeshRenderer.h"
+#include "platform/engine/Scene.h"
+#include "platform/render/Renderer.h"
+
+namespace render {
+
+namespace {
+
+Color ToColor(const glm::vec4& c) {
+  return {c.r, c.g, c.b, c.a};
+}
+
+const engine::Camera* MainCamera(const engine::Scene& scene) {
+  const engine::Camera* first = nullptr;
+  for (const engine::Camera* c : scene.cameras()) {
+    if (!c->enabled() || c->IsDestroyed() || c->gameObject().IsDestroyed() ||
+        !c->gameObject().activeInHierarchy()) {
+      continue;
+    }
+    if (c->gameObject().CompareTag("MainCamera")) return c;
+    if (!first) first = c;
+  }
+  return first;
+}
+
+}  // namespace
+
+EngineSceneRenderer::EngineSceneRenderer(Renderer& renderer) : renderer_(renderer) {}
+
+EngineSceneRenderer::~EngineSceneRenderer() {
+  for (auto& [mesh, uploaded] : meshes_)
+    renderer_.DestroyMesh(uploaded.id);
+}
+
+bool EngineSceneRenderer::Collect(const engine::Scene& scene, int width, int height,
+                                  SceneFrame& frame) {
+  frame.Clear();
+  ++frame_;
+  const engine::Camera* camera = MainCamera(scene);
+  if (camera) {
+    const float aspect =
+        static_cast<float>(std::max(width, 1)) / static_cast<float>(std::max(height, 1));
+    frame.camera.view = camera->worldToCameraMatrix();
+    frame.camera.projection = glm::perspective(glm::radians(camera->fieldOfView()), aspect,
+                                               camera->nearClipPlane(), camera->farClipPlane());
+    frame.camera.position = camera->transform().position();
+    frame.clearColor = ToColor(camera->backgroundColor());
+  }
+  for (int i = 0; i < scene.rootCount(); ++i)
+    Walk(scene.GetRoot(i), frame);
+  if (!camera) frame.meshes.clear();
+  // Meshes not drawn for a while are gone (or hidden): release their buffers.
+  for (auto it = meshes_.begin(); it != meshes_.end();) {
+    if (frame_ - it->second.seen > 120 || it->second.source.expired()) {
+      renderer_.DestroyMesh(it->second.id);
+      it = meshes_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return camera != nullptr;
+}
+
+void EngineSceneRenderer::Walk(const engine::GameObject& object, SceneFrame& frame) {
+  if (!object.activeSelf() || object.IsDestroyed()) return;
+  for (const auto& component : object.components()) {
+    const auto* mr = dynamic_cast<const engine::MeshRenderer*>(component.get());
+    if (!mr || !mr->enabled() || mr->IsDestroyed()) continue;
+    const std::shared_ptr<engine::Mesh>& mesh = mr->mesh();
+    if (!mesh || mesh->indices.empty()) continue;
+    auto [it, isNew] = meshes_.try_emplace(mesh.get());
+    Uploaded& up = it->second;
+    if (!isNew && up.source.lock() != mesh) {
+      // Same address, another mesh: the old one died since the last frame.
+      renderer_.DestroyMesh(up.id);
+      up = {};
+      isNew = true;
+    }
+    if (isNew) {
+      up.source = mesh;
+      up.revision = mr->meshRevision();
+      up.id = renderer_.CreateMesh(mesh->vertices, mesh->normals, mesh->indices);
+    } else if (up.revision != mr->meshRevision()) {
+      up.revision = mr->meshRevision();
+      renderer_.UpdateMesh(up.id, mesh->vertices, mesh->normals, mesh->indices);
+    }
+    up.seen = frame_;
+    const engine::Material& material = mr->material();
+    MeshDraw draw;
+    draw.mesh = up.id;
+    draw.model = object.transform().localToWorldMatrix();
+    draw.color = ToColor(material.color);
+    draw.emission = ToColor(material.emissionColor);
+    frame.meshes.push_back(draw);
+  }
+  const engine::Transform& t = object.transform();
+  for (int i = 0; i < t.childCount(); ++i)
+    Walk(t.GetChild(i).gameObject(), frame);
+}
+
+}  // namespace render

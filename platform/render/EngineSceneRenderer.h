@@ -1,0 +1,52 @@
+// render::EngineSceneRenderer: turns an engine scene into a SceneFrame each frame. It looks
+// through the scene's main camera (the enabled camera tagged "MainCamera", else the first
+// enabled one) at the target's aspect, and draws every enabled MeshRenderer of an active
+// object with its world matrix, its material's colour and emission. Meshes are uploaded on
+// first sight and again whenever their renderer's revision changes (a rope's tube rewritten
+// each frame); meshes no longer drawn are released.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "platform/render/SceneFrame.h"
+
+namespace engine {
+class GameObject;
+class Scene;
+struct Mesh;
+}  // namespace engine
+
+namespace render {
+
+class Renderer;
+
+class EngineSceneRenderer {
+ public:
+  explicit EngineSceneRenderer(Renderer& renderer);
+  ~EngineSceneRenderer();
+  EngineSceneRenderer(const EngineSceneRenderer&) = delete;
+  EngineSceneRenderer& operator=(const EngineSceneRenderer&) = delete;
+
+  // Clears `frame` and fills it from the scene for a width x height target. Without a
+  // camera the frame has no camera and draws nothing but its clear colour.
+  // Returns whether a camera was found.
+  bool Collect(const engine::Scene& scene, int width, int height, SceneFrame& frame);
+  size_t MeshCount() const { return meshes_.size(); }
+
+ private:
+  struct Uploaded {
+    std::weak_ptr<engine::Mesh> source;
+    std::uint64_t revision = 0;
+    MeshId id = 0;
+    int seen = 0;
+  };
+  void Walk(const engine::GameObject& object, SceneFrame& frame);
+
+  Renderer& renderer_;
+  std::unordered_map<const engine::Mesh*, Uploaded> meshes_;
+  int frame_ = 0;
+};
+
+}  // namespace render
