@@ -1,0 +1,58 @@
+#include "game/puzzle/Hint.h"
+
+#include "game/puzzle/MyGameManager.h"
+#include "game/puzzle/RopeHandleControl.h"
+#include "game/state/MyGameInfo.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/SceneLoader.h"
+#include "platform/tween/TweenEngine.h"
+
+void Hint::Next() {
+  const std::vector<int>* sequence = nullptr;
+  switch (MyGameInfo::Instance().currLevel()) {
+    case 1:
+      sequence = &level1;
+      break;
+    case 2:
+      sequence = &level2;
+      break;
+    case 3:
+      sequence = &level3;
+      break;
+    default:
+      return;
+  }
+  if (!handle) return;
+  if (id >= static_cast<int>(sequence->size())) {
+    // Used up: a rope still resting on another must not leave a single usable hole.
+    handle->OpenPoints();
+    return;
+  }
+  const int h = (*sequence)[static_cast<std::size_t>(id)];
+  if (h < 0 || h >= static_cast<int>(handle->points.size())) return;
+  transform().position(handle->points[static_cast<std::size_t>(h)]->position() +
+                       glm::vec3(-0.74f, 0.44f, -0.82f));
+  handle->SetPointCollider(h);
+  id += 1;
+}
+
+void Hint::Load(engine::Fields& fields) {
+  fields.Get("level1", level1);
+  fields.Get("level2", level2);
+  fields.Get("level3", level3);
+}
+
+void Hint::Start() {
+  handle = MyGameManager::Instance().handleControl;
+  engine::Transform* t = &transform();
+  tween::To<glm::vec3>([t] { return t->localScale(); }, [t](glm::vec3 v) { t->localScale(v); },
+                       glm::vec3(0.8f), 1.0f)
+      .SetEase(tween::Ease::Linear)
+      .SetLoops(tween::kForever, tween::LoopType::Restart)
+      .SetLink(link_);
+  Next();
+}
+
+void Hint::OnDestroy() {
+  link_.Expire();
+}

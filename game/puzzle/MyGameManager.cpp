@@ -1,0 +1,369 @@
+#include "game/puzzle/MyGameManager.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "game/host/AdControl.h"
+#include "game/puzzle/Effects.h"
+#include "game/puzzle/Gang.h"
+#include "game/puzzle/Hint.h"
+#include "game/puzzle/PermutationAndCombination.h"
+#include "game/puzzle/RopeHandleControl.h"
+#include "game/puzzle/RopeSolver.h"
+#include "game/puzzle/RuntimeRope.h"
+#include "game/puzzle/Utilty.h"
+#include "platform/audio/AudioPlayer.h"
+#include "platform/base/Log.h"
+#include "platform/base/Random.h"
+#include "platform/base/Text.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneLoader.h"
+#include "platform/tween/TweenEngine.h"
+
+namespace {
+
+const glm::vec3 kStandHigh(0.0f, 4.07f, -2.23f);
+const glm::vec3 kStandLow(0.0f, 2.0f, -2.23f);
+
+engine::Scene& CurrentScene() {
+  engine::Scene* scene = engine::Scene::Current();
+  if (!scene) throw std::logic_error("the level session needs the game scene");
+  return *scene;
+}
+
+}  // namespace
+
+MyGameManager::~MyGameManager() {
+  if (MyGameInfo::GetLevelStyle() == this) MyGameInfo::SetLevelStyle(nullptr);
+  if (handleControl) {
+    handleControl->OnDown.RemoveOwner(this);
+    handleControl->OnMove.RemoveOwner(this);
+  }
+}
+
+void MyGameManager::OnInit() {
+  engine::Scene& scene = CurrentScene();
+  engine::GameObject* floor = scene.Find("Floor");
+  engine::GameObject* stand = scene.Find("Gang");
+  handleControl = floor ? floor->GetComponent<RopeHandleControl>() : nullptr;
+  gang = stand ? stand->GetComponent<Gang>() : nullptr;
+  if (!handleControl || !gang) throw std::logic_error("the scene needs \"Floor\" and \"Gang\"");
+
+  auto* solver = scene.FindObjectOfType<RopeSolver>();
+  if (!solver) throw std::logic_error("the scene has no rope solver");
+  const std::string solverPath = solver->transform().Path();
+  ropes.clear();
+  for (int n = 1; n <= 4; ++n) {
+    engine::GameObject* o = scene.FindPath(solverPath + "/Rope" + std::to_string(n));
+    RuntimeRope* r = o ? o->GetComponent<RuntimeRope>() : nullptr;
+    if (!r) throw std::logic_error("the solver has no rope \"Rope" + std::to_string(n) + "\"");
+    ropes.push_back(r);
+  }
+
+  handleControl->OnDown.Add(this, &MyGameManager::HandleControl_OnDown);
+  intersectionRope.clear();
+  RebuildPairs();
+  MyGameInfo::SetLevelStyle(this);
+  LoadLevel(MyGameInfo::Instance().currLevel());
+  UpdataSkin();
+  UpdataPin();
+  UpdataGang();
+  AdControl::Instance().GetAdIntExtraParams("level_win",
+                                            [this](const std::string& t) { OnWinPacing(t); });
+}
+
+void MyGameManager::ForgetScene() {
+  stepWait_.Kill(false);
+  timer.Kill(false);
+  handleControl = nullptr;
+  ropes.clear();
+  gang = nullptr;
+  hint = nullptr;
+}
+
+void MyGameManager::EndPlay() {
+  handleControl->EndMove();
+  stepWait_.Kill(false);
+  timer.Kill(false);
+  UnsubscribeMoves();
+  if (hint) {
+    engine::Destroy(hint->gameObject());
+    hint = nullptr;
+    handleControl->OpenPoints();
+  }
+}
+
+void MyGameManager::SetUpBoard(int ropeNumber, const std::vector<int>& layouts, int type) {
+  gang->transform().position(type == 1 ? kStandHigh : kStandLow);
+  currRopes.clear();
+  handleControl->CheckHandle();
+  handleControl->SetHeadPoints(ropeNumber);
+  for (int i = 0; i < 4; ++i) {
+    RuntimeRope* r = ropes[static_cast<std::size_t>(i)];
+    if (i < ropeNumber) {
+      r->gameObject().SetActive(true);
+      currRopes.push_back(i);
+      r->ReSetRope(layouts.at(static_cast<std::size_t>(i)), type);
+    } else {
+      r->gameObject().SetActive(false);
+      // A rope that is not in the level shows neither its handle nor its anchor.
+      handleControl->ends.at(static_cast<std::size_t>(i))->gameObject().SetActive(false);
+      handleControl->heads.at(static_cast<std::size_t>(i))->gameObject().SetActive(false);
+    }
+  }
+}
+
+void MyGameManager::LoadLevel(int level) {
+  EndPlay();
+  MyGameInfo& info = MyGameInfo::Instance();
+  if (level > info.maxLevel) {
+    level = platform::Random::Fresh().Range(30, 54);
+    info.currLevel(level);
+  }
+  levelConfig = info.GetLevelConfig(level);
+  if (!levelConfig) throw std::out_of_range("没有关卡配置：" + std::to_string(level));
+  SetUpBoard(levelConfig->ropeNumber, levelConfig->levelConfig, levelConfig->type);
+  RebuildPairs();
+  counter = 0;
+  isChallengeLevel = false;
+  handleControl->isMoving = false;
+  AdControl::Instance().ShowBanner();
+  UnsubscribeMoves();
+  if (level == 1) ShowHint();
+}
+
+void MyGameManager::NextLevel() {
+  MyGameInfo& info = MyGameInfo::Instance();
+  info.currLevel(info.currLevel() + 1);
+  info.playerLevel(info.playerLevel() + 1);
+  info.TodayLevels(info.TodayLevels() + 1);
+  LoadLevel(info.currLevel());
+  ShowMainView();
+}
+
+void MyGameManager::ReStart() {
+  LoadLevel(MyGameInfo::Instance().currLevel());
+  ShowMainView();
+}
+
+void MyGameManager::ShowMainView() {
+  if (!IsOpenWindow || !ShowWind) return;
+  if (!IsOpenWindow("MainView")) ShowWind("MainView");
+}
+
+void MyGameManager::RebuildPairs() {
+  ropeIds.clear();
+  if (auto pairs = PermutationAndCombination<int>::GetCombination(currRopes, 2)) {
+    for (const auto& p : *pairs)
+      ropeIds.emplace_back(p[0], p[1]);
+  }
+}
+
+void MyGameManager::HandleControl_OnDown() {
+  counter = 0;
+  intersectionRope.clear();
+  auto add = [this](int id) {
+    if (std::find(intersectionRope.begin(), intersectionRope.end(), id) == intersectionRope.end())
+      intersectionRope.push_back(id);
+  };
+  const auto& heads = handleControl->heads;
+  const auto& ends = handleControl->ends;
+  for (const auto& [p, q] : ropeIds) {
+    const auto pi = static_cast<std::size_t>(p);
+    const auto qi = static_cast<std::size_t>(q);
+    if (Utilty::IsIntersection(heads[pi]->position(), ends[pi]->position(), heads[qi]->position(),
+                               ends[qi]->position())) {
+      add(p);
+      add(q);
+    }
+  }
+  const std::vector<int> ids = currRopes;
+  for (int id : ids) {
+    if (std::find(intersectionRope.begin(), intersectionRope.end(), id) == intersectionRope.end())
+      ropes[static_cast<std::size_t>(id)]->AddParticleCollision();
+  }
+}
+
+void MyGameManager::RemoveRope(int id) {
+  std::erase(currRopes, id);
+  counter += 1;
+  if (currRopes.size() >= 2) {
+    RebuildPairs();
+    audio::Player().PlaySound("wanc");
+  } else if (currRopes.empty()) {
+    OnWin();
+    timer.Kill(false);
+    if (isChallengeLevel && challengeLevelConfig && challengeLevelConfig->challengeType == 1)
+      UnsubscribeMoves();
+    if (handleControl->points.size() > 2) {
+      puzzle::SpawnEffect("effect_shengli", handleControl->points[2]->position(),
+                          glm::angleAxis(glm::radians(-90.0f), glm::vec3(1, 0, 0)), 2.0f);
+    }
+    audio::Player().PlaySound("wancall");
+    if (hint) {
+      engine::Destroy(hint->gameObject());
+      hint = nullptr;
+      handleControl->OpenPoints();
+    }
+    handleControl->isMoving = true;
+  }
+  if (counter >= 2) OnRopeHint(counter);
+  if (MyGameInfo::Instance().IsVibrator() == 1) RopeShake();
+}
+
+void MyGameManager::RopeShake() {
+  if (tween.IsPlaying()) return;
+  AdControl::Instance().CallShake();
+  auto value = std::make_shared<float>(0.0f);
+  tween = tween::To<float>([value] { return *value; }, [value](float v) { *value = v; }, 1.0f, 0.5f)
+              .OnComplete([] { AdControl::Instance().CallShake(); });
+}
+
+bool MyGameManager::HaveWinIntAd(int level) const {
+  if (winExtraParams.empty()) return true;
+  if (level < winStart) return false;
+  // No spacing: only level 0 is a multiple of 0.
+  if (winInterval == 0) return level == 0;
+  if (winInterval == -1) return true;
+  return level % winInterval == 0;
+}
+
+void MyGameManager::SetHandle() {
+  if (handleControl) handleControl->isMoving = true;
+}
+
+void MyGameManager::OnWinPacing(const std::string& text) {
+  platform::Log::Info("胜利插屏信息：" + text);
+  winExtraParams = text;
+  if (!text.empty()) {
+    const auto parts = platform::Split(text, '#');
+    const auto start = parts.size() >= 2 ? platform::ParseInt(parts[0]) : std::nullopt;
+    const auto interval = parts.size() >= 2 ? platform::ParseInt(parts[1]) : std::nullopt;
+    if (start && interval) {
+      winStart = *start;
+      winInterval = *interval;
+    } else {
+      // Unreadable pacing is no pacing: every win may get its interstitial.
+      platform::Log::Warning("胜利插屏信息无法解析：" + text);
+      winExtraParams.clear();
+    }
+  }
+  AdControl::Instance().GetAdIntExtraParams("level_fail",
+                                            [this](const std::string& t) { OnFailPacing(t); });
+}
+
+void MyGameManager::OnFailPacing(const std::string& text) {
+  platform::Log::Info("失败插屏信息：" + text);
+  failExtraParams = text;
+  if (text.empty()) return;
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (text.size() >= 3 && digit(text[0]) && digit(text[2])) {
+    failStar = text[0] - '0';
+    failInterval = text[2] - '0';
+  } else {
+    platform::Log::Warning("失败插屏信息无法解析：" + text);
+  }
+}
+
+void MyGameManager::UnsubscribeMoves() {
+  if (handleControl) handleControl->OnMove.Remove(this, &MyGameManager::HandleControl_OnMove);
+}
+
+// ---------------------------------------------------------------- challenges
+
+void MyGameManager::LoadChallengeLevel(int level) {
+  EndPlay();
+  challengeLevelConfig = MyGameInfo::Instance().GetChallengeLevelsConfig(level);
+  if (!challengeLevelConfig) throw std::out_of_range("没有挑战配置：" + std::to_string(level));
+  const ChallengeLevelsConfig& row = *challengeLevelConfig;
+  SetUpBoard(row.ropeNumber, row.levelConfig, row.type);
+  RebuildPairs();
+  counter = 0;
+  isChallengeLevel = true;
+  curChallengeLevel = row.level;
+  if (row.challengeType == 1) {
+    UnsubscribeMoves();
+    handleControl->OnMove.Add(this, &MyGameManager::HandleControl_OnMove);
+    steps = row.steps;
+  }
+  handleControl->isMoving = false;
+  isResurgence = false;
+  OnchallengeLevel(row);
+  AdControl::Instance().ShowBanner();
+}
+
+void MyGameManager::HandleControl_OnMove() {
+  steps -= 1;
+  if (steps != 0) return;
+  handleControl->isMoving = true;
+  auto value = std::make_shared<int>(0);
+  stepWait_ = tween::To<int>([value] { return *value; }, [value](int v) { *value = v; }, 1, 0.5f)
+                  .OnComplete([this] {
+                    if (currRopes.size() >= 2) {
+                      OnFail();
+                      UnsubscribeMoves();
+                    }
+                  });
+}
+
+void MyGameManager::OnResurgence() {
+  if (!challengeLevelConfig) return;
+  handleControl->isMoving = false;
+  isResurgence = true;
+  if (challengeLevelConfig->challengeType == 1) {
+    UnsubscribeMoves();
+    handleControl->OnMove.Add(this, &MyGameManager::HandleControl_OnMove);
+    steps = challengeLevelConfig->steps / 2;
+  }
+  OnchallengeLevel(*challengeLevelConfig);
+}
+
+void MyGameManager::CountDown(float time) {
+  auto value = std::make_shared<int>(static_cast<int>(time));
+  timer = tween::To<int>([value] { return *value; }, [value](int v) { *value = v; }, 0, time)
+              .OnComplete([this] { OnFail(); });
+}
+
+// ---------------------------------------------------------------- the hand
+
+void MyGameManager::ShowHint() {
+  if (!levelConfig || levelConfig->level > 1) return;
+  if (hint) engine::Destroy(hint->gameObject());
+  auto prefab = engine::Prefab::Load("Prefabs/Hint");
+  engine::GameObject& hand = engine::Instantiate(*prefab);
+  hint = hand.GetComponent<Hint>();
+  AdControl::Instance().SendEvent("ShowGuideStep");
+}
+
+void MyGameManager::HintNext() {
+  if (!levelConfig || levelConfig->level > 1 || !hint) return;
+  hint->Next();
+}
+
+// ---------------------------------------------------------------- skins
+
+void MyGameManager::UpdataSkin() {
+  if (!IsInitialised()) return;
+  const int skin = MyGameInfo::Instance().currSkin();
+  for (RuntimeRope* r : ropes)
+    r->ChangeMaterial(skin);
+  ChangeColor();
+}
+
+void MyGameManager::UpdataPin() {
+  if (!IsInitialised()) return;
+  handleControl->ChangePin(MyGameInfo::Instance().currPin());
+  ChangeColor();
+}
+
+void MyGameManager::UpdataGang() {
+  if (!IsInitialised()) return;
+  gang->SetGang(MyGameInfo::Instance().currGang());
+  ChangeColor();
+}
+
+void MyGameManager::ChangeColor() {
+  for (RuntimeRope* r : ropes)
+    r->ChangeColor();
+}

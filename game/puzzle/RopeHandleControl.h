@@ -1,0 +1,76 @@
+// RopeHandleControl: turns the pointer into handle moves. A press on an occupied hole lifts
+// its handle; while that press is held the handle follows the pointer along x; a release over
+// a free hole drops it there, a tap on a free hole glides it over. Every finished drop raises
+// OnDown (also a handle put back into its own hole), every move to another hole OnMove, and a
+// glide's start OnMoving. While `isMoving` is set (a move tween runs, or the board is locked)
+// input is ignored, so one handle moves at a time.
+#pragma once
+
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "game/core/Event.h"
+#include "platform/engine/Component.h"
+#include "platform/tween/Tween.h"
+
+namespace engine {
+class Rigidbody;
+class Transform;
+}  // namespace engine
+class Gang;
+class HandlePoint;
+
+class RopeHandleControl : public engine::Component {
+ public:
+  core::Event<> OnDown;
+  core::Event<> OnMove;
+  core::Event<> OnMoving;
+
+  std::vector<engine::Transform*> ends;
+  std::vector<engine::Transform*> heads;
+  std::vector<engine::Transform*> points;
+  float moveSpeed = 1.0f;
+  Gang* gang = nullptr;
+
+  engine::Rigidbody* currHandle = nullptr;
+  bool canDraw = false;
+  glm::vec3 _vec3TargetScreenSpace{0.0f};
+  glm::vec3 _vec3TargetWorldSpace{0.0f};
+  glm::vec3 _vec3MouseScreenSpace{0.0f};
+  glm::vec3 _vec3Offset{0.0f};
+  engine::Transform* lastHit = nullptr;
+  bool buttonUp = false;
+  std::vector<glm::vec3> pointsPos;
+  bool isMoving = false;
+
+  void CheckHandle();
+  void CheckHandle2();
+  void SetHeadPoints(int num);
+  void SetPointCollider(int id);
+  void OpenPoints();
+  void ChangePin(int id);
+
+  // Ends a move in progress: its tweens stop without calling back and no handle stays
+  // lifted. A level load calls it before it seats the handles again.
+  void EndMove();
+
+  void Load(engine::Fields& fields) override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  // False when nothing more happens this frame.
+  bool Press();
+  void Hold();
+  void Release();
+  void MoveUp();
+  void MoveDown(engine::Transform* hole);
+  void MoveTo(engine::Transform* hole);
+  // The hole under the pointer (a collider tagged "Handle"), or null.
+  engine::Transform* HitHole() const;
+  static HandlePoint* PointOf(engine::Transform* hole);
+  void Shake() const;
+
+  tween::Tween moveTween_;
+};

@@ -1,0 +1,224 @@
+#include "game/puzzle/RuntimeRope.h"
+
+#include <algorithm>
+#include <limits>
+#include <map>
+#include <stdexcept>
+
+#include "game/host/AdControl.h"
+#include "game/puzzle/Effects.h"
+#include "game/puzzle/HandlePin.h"
+#include "game/puzzle/HandlePoint.h"
+#include "game/puzzle/MyGameManager.h"
+#include "game/puzzle/ParticleAttachment.h"
+#include "game/puzzle/Pin.h"
+#include "game/puzzle/RopeActor.h"
+#include "game/puzzle/RopeCursor.h"
+#include "game/puzzle/RopeHandleControl.h"
+#include "game/puzzle/RopeSolver.h"
+#include "game/state/MyGameInfo.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Material.h"
+#include "platform/engine/MeshRenderer.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/SceneLoader.h"
+#include "platform/engine/Time.h"
+#include "platform/rope/Blueprint.h"
+#include "platform/tween/TweenEngine.h"
+
+namespace {
+
+// Layouts are immutable: one parse per resource path.
+std::shared_ptr<const rope::Blueprint> LoadBlueprint(const std::string& path) {
+  static std::map<std::string, std::shared_ptr<const rope::Blueprint>> cache;
+  if (auto it = cache.find(path); it != cache.end()) return it->second;
+  auto text = engine::Resources::LoadText(path);
+  auto blueprint = std::make_shared<const rope::Blueprint>(rope::Blueprint::Parse(*text, path));
+  if (blueprint->Groups().empty() || blueprint->ActiveCount() < 1)
+    throw rope::BlueprintError(path + ": a rope layout needs a group and a particle");
+  cache.emplace(path, blueprint);
+  return blueprint;
+}
+
+void Show(engine::Transform* t, bool shown) {
+  if (t) t->gameObject().SetActive(shown);
+}
+
+}  // namespace
+
+void RuntimeRope::Load(engine::Fields& fields) {
+  fields.Get("solver", solver);
+  fields.Get("ropeId", ropeId);
+  fields.Get("handle", handle);
+  if (ropeId < 0 || ropeId > 3) fields.Fail("ropeId", "a rope id is 0 to 3");
+}
+
+void RuntimeRope::Awake() {
+  ropeName = gameObject().name();
+  rope = gameObject().GetComponent<RopeActor>();
+  cursor = gameObject().GetComponent<RopeCursor>();
+  const auto attachments = gameObject().GetComponents<ParticleAttachment>();
+  if (!rope || !cursor || attachments.size() < 2)
+    throw std::logic_error("rope '" + ropeName +
+                           "' needs a RopeActor, a RopeCursor and two attachments");
+  rope->actor().Phase(ropeId);
+  if (attachments[0]->attachmentType() != ParticleAttachment::AttachmentType::Static) {
+    attachmentStart = attachments[1];
+    attachmentEnd = attachments[0];
+  } else {
+    attachmentStart = attachments[0];
+    attachmentEnd = attachments[1];
+  }
+  if (!solver) solver = rope->solver();
+}
+
+void RuntimeRope::Start() {}
+
+void RuntimeRope::ReSetRope(int ropeNum, int type) {
+  engine::Transform* head = handle->heads.at(ropeId);
+  engine::Transform* end = handle->ends.at(ropeId);
+  auto* renderer = gameObject().GetComponent<engine::MeshRenderer>();
+  // A report of the previous layout must not judge this one.
+  RemoveParticleCollision();
+  lengthTween_.Kill(false);
+
+  if (rope->HasBlueprint()) {
+    rope->ClearBlueprint();
+    if (renderer) renderer->enabled(false);
+    Show(head, false);
+    attachmentStart->particleGroup(-1);
+    attachmentEnd->particleGroup(-1);
+    attachmentStart->target(nullptr);
+  }
+  blueprint = LoadBlueprint("Blueprints/Hongb/" + ropeName + "/" + std::to_string(ropeNum));
+  Show(end, true);
+  Show(head, true);
+  const auto& positions = blueprint->Positions();
+  end->localPosition(positions.front() + glm::vec3(0.0f, 0.0f, -0.35f));
+  head->localPosition(positions[static_cast<std::size_t>(blueprint->ActiveCount() - 1)]);
+  rope->AssignBlueprint(blueprint);
+  attachmentStart->target(head);
+  attachmentStart->particleGroup(static_cast<int>(blueprint->Groups().size()) - 1);
+  attachmentStart->attachmentType(ParticleAttachment::AttachmentType::Static);
+  head->position(handle->pointsPos.at(ropeId));
+  attachmentEnd->target(end);
+  attachmentEnd->particleGroup(0);
+  attachmentEnd->attachmentType(ParticleAttachment::AttachmentType::Static);
+  rope->actor().Phase(ropeId);
+  if (renderer) renderer->enabled(true);
+  AddHandle();
+  ChangeRopeLength(type == 1 ? 5.0f : 4.0f);
+  isRemove = false;
+  isShou = false;
+}
+
+void RuntimeRope::AddHandle() {
+  engine::Transform* end = handle->ends.at(ropeId);
+  const glm::vec3 at = end->position();
+  engine::Transform* best = nullptr;
+  float bestDistance = 10.0f;
+  for (engine::Transform* p : handle->points) {
+    const float d = glm::distance(p->position(), at);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = p;
+    }
+  }
+  if (!best) best = handle->points.at(0);
+  end->position(best->position());
+  if (auto* hp = best->gameObject().GetComponent<HandlePoint>()) hp->handle = end;
+}
+
+void RuntimeRope::ChangeRopeLength(float len) {
+  lengthTween_ = tween::To<float>([this] { return cursor->Length(); },
+                                  [this](float v) { cursor->ChangeCursor(v); }, len, 2.0f);
+}
+
+void RuntimeRope::AddParticleCollision() {
+  if (isRemove || listening_ || !solver) return;
+  solver->solver().OnParticleCollision.Add(this, &RuntimeRope::Solver_OnParticleCollision);
+  listening_ = true;
+}
+
+void RuntimeRope::RemoveParticleCollision() {
+  if (!listening_ || !solver) return;
+  solver->solver().OnParticleCollision.Remove(this, &RuntimeRope::Solver_OnParticleCollision);
+  listening_ = false;
+}
+
+void RuntimeRope::Solver_OnParticleCollision(rope::Solver& s, const std::vector<rope::Contact>& e) {
+  for (const rope::Contact& c : e) {
+    if (c.distance >= 0.01f) continue;
+    const rope::Actor* owner = s.ActorOf(c.particleA);
+    if (owner && owner->Name() == ropeName) {
+      hasCollision = true;
+      break;
+    }
+  }
+  if (hasCollision) {
+    hasCollision = false;
+  } else {
+    RemoveRope();
+  }
+  RemoveParticleCollision();
+}
+
+void RuntimeRope::RemoveRope() {
+  engine::Transform* end = handle->ends.at(ropeId);
+  Show(end, false);
+  puzzle::SpawnEffect("effect_hexue", end->position(), glm::quat(1, 0, 0, 0), 2.0f);
+  handle->CheckHandle2();
+  MyGameManager::Instance().RemoveRope(ropeId);
+  attachmentEnd->target(nullptr);
+  attachmentEnd->particleGroup(-1);
+  // The load's lengthening would hold the rope back from retracting.
+  lengthTween_.Kill(false);
+  isRemove = true;
+  isShou = true;
+}
+
+void RuntimeRope::Update() {
+  if (!isShou) return;
+  const float length = cursor->Length();
+  cursor->ChangeCursor(std::max(0.0f, length - kShrinkSpeed * engine::Time::deltaTime()));
+  if (length >= 1.0f) return;
+  isShou = false;
+  rope->ClearBlueprint();
+  if (auto* renderer = gameObject().GetComponent<engine::MeshRenderer>()) renderer->enabled(false);
+  engine::Transform* head = handle->heads.at(ropeId);
+  Show(head, false);
+  attachmentStart->particleGroup(-1);
+  attachmentStart->target(nullptr);
+  puzzle::SpawnEffect("effect_shoujianshe", head->position(), glm::quat(1, 0, 0, 0), 2.0f);
+  if (MyGameInfo::Instance().IsVibrator() == 1) AdControl::Instance().CallShake();
+}
+
+void RuntimeRope::ChangeMaterial(int id) {
+  const engine::Material material =
+      engine::Material::Load("Materials/Rope/Rope" + std::to_string(id));
+  if (auto* renderer = gameObject().GetComponent<engine::MeshRenderer>())
+    renderer->material(material);
+  if (engine::Transform* head = handle->heads.at(ropeId)) {
+    if (auto* m = head->gameObject().GetComponentInChildren<engine::MeshRenderer>(true))
+      m->material(material);
+  }
+}
+
+void RuntimeRope::ChangeColor() {
+  const glm::vec4 c = MyGameInfo::Instance().ropeColors.at(static_cast<std::size_t>(ropeId));
+  if (auto* renderer = gameObject().GetComponent<engine::MeshRenderer>())
+    renderer->material().SetColor("_Color", c);
+  if (auto* pin = handle->heads.at(ropeId)->gameObject().GetComponent<Pin>()) pin->ChangeColor(c);
+  if (auto* pin = handle->ends.at(ropeId)->gameObject().GetComponent<HandlePin>())
+    pin->ChangeColor(c);
+}
+
+void RuntimeRope::OnDisable() {
+  RemoveParticleCollision();
+  lengthTween_.Kill(false);
+  isShou = false;
+}
+
+void RuntimeRope::OnDestroy() {
+  RemoveParticleCollision();
+}

@@ -1,0 +1,151 @@
+#include "tools/levelcheck/PuzzleHarness.h"
+
+#include <stdexcept>
+
+#include "game/puzzle/HandlePoint.h"
+#include "game/puzzle/MyGameManager.h"
+#include "game/puzzle/PuzzleComponents.h"
+#include "game/puzzle/RopeHandleControl.h"
+#include "game/puzzle/RopeSolver.h"
+#include "game/state/ConfigTables.h"
+#include "game/state/MyGameInfo.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Resources.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Time.h"
+#include "platform/pool/PoolManager.h"
+#include "platform/store/SaveFile.h"
+#include "platform/tween/TweenEngine.h"
+
+namespace levelcheck {
+
+PuzzleHarness::PuzzleHarness(const std::filesystem::path& assets, int startLevel) {
+  engine::Resources::SetRoot(assets);
+  ConfigTables::SetDefaultDirectory(assets / "Tables");
+  store::SaveFile::SetDefault(store::SaveFile::OpenInMemory());
+  MyGameManager::Depose();
+  MyGameInfo::Depose();
+  tween::Default().KillAll();
+  puzzle::RegisterPuzzleComponents();
+
+  runtime_ = std::make_unique<engine::Runtime>();
+  runtime_->AddPhase(engine::Phase::Tweens, "tweens", [] {
+    tween::Default().Update(engine::Time::deltaTime(), engine::Time::unscaledDeltaTime());
+  });
+  RopeSolver::AddPhase(*runtime_);
+  pool::PoolManager::Install(*runtime_);
+
+  MyGameInfo& info = MyGameInfo::Instance();
+  info.OnInit();
+  info.currLevel(startLevel);
+  runtime_->LoadScene("Scenes/MainGame");
+  MyGameManager::Instance().OnInit();
+  Frames(1);
+}
+
+PuzzleHarness::~PuzzleHarness() {
+  tween::Default().KillAll();
+  runtime_.reset();
+  MyGameManager::Depose();
+  MyGameInfo::SetLevelStyle(nullptr);
+}
+
+MyGameManager& PuzzleHarness::session() {
+  return MyGameManager::Instance();
+}
+
+int PuzzleHarness::HoleCount() const {
+  return static_cast<int>(MyGameManager::Instance().handleControl->points.size());
+}
+
+glm::vec2 PuzzleHarness::HoleScreen(int hole) const {
+  const auto& points = MyGameManager::Instance().handleControl->points;
+  const glm::vec3 p = engine::Camera::main()->WorldToScreenPoint(points.at(hole)->position());
+  return {p.x, p.y};
+}
+
+int PuzzleHarness::HoleOf(int rope) const {
+  const RopeHandleControl& h = *MyGameManager::Instance().handleControl;
+  for (int i = 0; i < static_cast<int>(h.points.size()); ++i) {
+    auto* hp = h.points[i]->gameObject().GetComponent<HandlePoint>();
+    if (hp && hp->handle == h.ends.at(rope)) return i;
+  }
+  return -1;
+}
+
+int PuzzleHarness::RopeIn(int hole) const {
+  const RopeHandleControl& h = *MyGameManager::Instance().handleControl;
+  auto* hp = h.points.at(hole)->gameObject().GetComponent<HandlePoint>();
+  if (!hp || !hp->handle) return -1;
+  for (int r = 0; r < static_cast<int>(h.ends.size()); ++r) {
+    if (h.ends[r] == hp->handle) return r;
+  }
+  return -1;
+}
+
+void PuzzleHarness::Frames(int n) {
+  runtime_->RunFrames(n);
+}
+
+void PuzzleHarness::Seconds(double s) {
+  runtime_->RunSeconds(s);
+}
+
+void PuzzleHarness::Tap(glm::vec2 at) {
+  engine::Input::PointerMove(at);
+  engine::Input::PointerDown(at);
+  Frames(1);
+  engine::Input::PointerUp(at);
+  Frames(1);
+}
+
+void PuzzleHarness::Drag(int from, int to, int frames) {
+  const glm::vec2 a = HoleScreen(from), b = HoleScreen(to);
+  engine::Input::PointerMove(a);
+  engine::Input::PointerDown(a);
+  Frames(1);
+  // The lift takes 0.2 s; the drag starts once the handle is up.
+  Frames(14);
+  for (int i = 1; i <= frames; ++i) {
+    engine::Input::PointerMove(a + (b - a) * (static_cast<float>(i) / static_cast<float>(frames)));
+    Frames(1);
+  }
+  engine::Input::PointerUp(b);
+  Frames(1);
+}
+
+bool PuzzleHarness::Settle(double maxSeconds) {
+  const int frames = static_cast<int>(maxSeconds * 60.0);
+  for (int i = 0; i < frames; ++i) {
+    const RopeHandleControl& h = *MyGameManager::Instance().handleControl;
+    if (!h.currHandle && !h.isMoving) return true;
+    if (!h.currHandle && h.isMoving && RopesLeft() == 0) return true;  // won: locked
+    Frames(1);
+  }
+  return false;
+}
+
+bool PuzzleHarness::Move(int from, int to) {
+  TapHole(from);
+  Frames(14);  // the lift
+  TapHole(to);
+  const bool settled = Settle();
+  Frames(2);  // the contact report after the drop
+  return settled;
+}
+
+bool PuzzleHarness::Recheck(int hole) {
+  return Move(hole, hole);
+}
+
+bool PuzzleHarness::Won() const {
+  return RopesLeft() == 0;
+}
+
+int PuzzleHarness::RopesLeft() const {
+  return static_cast<int>(MyGameManager::Instance().currRopes.size());
+}
+
+}  // namespace levelcheck

@@ -1,0 +1,64 @@
+// levelcheck::PuzzleHarness: the game's board running headless, as a player would meet it:
+// the scene "MainGame" loaded by the engine runtime with the tween, rope and pool phases, the
+// player record on an in-memory save, and the level session started on it. Moves go through
+// the real input path: the pointer is put on the screen projection of a hole and the runtime
+// advances frames.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace engine {
+class Runtime;
+}
+class MyGameManager;
+
+namespace levelcheck {
+
+class PuzzleHarness {
+ public:
+  // `assets`: the assets root. `startLevel`: currLevel before the session starts.
+  explicit PuzzleHarness(const std::filesystem::path& assets, int startLevel = 1);
+  ~PuzzleHarness();
+  PuzzleHarness(const PuzzleHarness&) = delete;
+  PuzzleHarness& operator=(const PuzzleHarness&) = delete;
+
+  engine::Runtime& runtime() { return *runtime_; }
+  MyGameManager& session();
+
+  int HoleCount() const;
+  // Pixels from the bottom-left corner.
+  glm::vec2 HoleScreen(int hole) const;
+  // The hole whose handle belongs to `rope`, or -1.
+  int HoleOf(int rope) const;
+  // The rope whose handle sits in `hole`, or -1.
+  int RopeIn(int hole) const;
+
+  void Frames(int n);
+  void Seconds(double s);
+  // A press and, a frame later, a release at a screen point.
+  void Tap(glm::vec2 at);
+  void TapHole(int hole) { Tap(HoleScreen(hole)); }
+  // Press on `from`, drag the pointer to `to` over `frames` frames, release there.
+  void Drag(int from, int to, int frames = 20);
+
+  // Waits until no handle moves; false after `maxSeconds`.
+  bool Settle(double maxSeconds = 5.0);
+  // Taps the handle in `from`, then the free hole `to`, and waits for the drop and the
+  // contact report after it.
+  bool Move(int from, int to);
+  // Lifts the handle in `hole` and puts it back: a drop without a move.
+  bool Recheck(int hole);
+
+  bool Won() const;
+  int RopesLeft() const;
+
+ private:
+  std::unique_ptr<engine::Runtime> runtime_;
+};
+
+}  // namespace levelcheck
