@@ -20,13 +20,54 @@ void BoxCollider::Load(Fields& fields) {
     fields.Fail("size", "must not be negative");
 }
 
-namespace {
+bool Physics::RayMeetsBounds(const Ray& ray, glm::vec3 lo, glm::vec3 hi, float maxDistance) {
+  float tNear = 0.0f, tFar = maxDistance;
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(ray.direction[i]) < 1e-12f) {
+      if (ray.origin[i] < lo[i] || ray.origin[i] > hi[i]) return false;
+      continue;
+    }
+    const float inv = 1.0f / ray.direction[i];
+    float t1 = (lo[i] - ray.origin[i]) * inv, t2 = (hi[i] - ray.origin[i]) * inv;
+    if (t1 > t2) std::swap(t1, t2);
+    tNear = std::max(tNear, t1);
+    tFar = std::min(tFar, t2);
+    if (tNear > tFar) return false;
+  }
+  return true;
+}
+
+void BoxCollider::center(glm::vec3 value) {
+  center_ = value;
+  Transform::Touch();
+}
+
+void BoxCollider::size(glm::vec3 value) {
+  size_ = value;
+  Transform::Touch();
+}
+
+void BoxCollider::Refresh() const {
+  if (cacheEpoch_ == Transform::Epoch()) return;
+  const glm::mat4 toWorld = transform().localToWorldMatrix();
+  toLocal_ = glm::inverse(toWorld);
+  const glm::vec3 worldCentre = glm::vec3(toWorld * glm::vec4(center_, 1.0f));
+  glm::vec3 extent(0.0f);
+  for (int axis = 0; axis < 3; ++axis)
+    extent += glm::abs(glm::vec3(toWorld[axis])) * (size_[axis] * 0.5f);
+  const glm::vec3 slack(1e-4f);
+  worldMin_ = worldCentre - extent - slack;
+  worldMax_ = worldCentre + extent + slack;
+  cacheEpoch_ = Transform::Epoch();
+}
 
 // Slab test in the box's local space; the map is affine so the ray parameter is the world
 // distance when the world direction has unit length.
-bool HitBox(const BoxCollider& box, const Ray& ray, float maxDistance, RaycastHit& hit) {
-  const glm::mat4 toWorld = box.transform().localToWorldMatrix();
-  const glm::mat4 toLocal = glm::inverse(toWorld);
+bool BoxCollider::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) const {
+  Refresh();
+  if (!Physics::RayMeetsBounds(ray, worldMin_, worldMax_, maxDistance)) return false;
+  const BoxCollider& box = *this;
+  const glm::mat4& toLocal = toLocal_;
   const glm::vec3 o = glm::vec3(toLocal * glm::vec4(ray.origin, 1.0f));
   const glm::vec3 d = glm::vec3(toLocal * glm::vec4(ray.direction, 0.0f));
   const glm::vec3 lo = box.center() - box.size() * 0.5f;
@@ -67,8 +108,6 @@ bool HitBox(const BoxCollider& box, const Ray& ray, float maxDistance, RaycastHi
   return true;
 }
 
-}  // namespace
-
 bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) {
   Scene* scene = Scene::Current();
   return scene && Raycast(*scene, ray, hit, maxDistance);
@@ -78,11 +117,13 @@ bool Physics::Raycast(const Scene& scene, const Ray& ray, RaycastHit& hit, float
   bool found = false;
   RaycastHit best;
   best.distance = maxDistance;
-  for (const BoxCollider* box : scene.colliders()) {
+  for (const Scene::ColliderBounds& b : scene.colliderBounds()) {
+    if (!RayMeetsBounds(ray, b.lo, b.hi, best.distance)) continue;
+    const BoxCollider* box = b.box;
     if (!box->isActiveAndEnabled() || box->IsDestroyed() || box->gameObject().IsDestroyed())
       continue;
     RaycastHit h;
-    if (HitBox(*box, ray, best.distance, h) && (!found || h.distance < best.distance)) {
+    if (box->Raycast(ray, h, best.distance) && (!found || h.distance < best.distance)) {
       best = h;
       found = true;
     }

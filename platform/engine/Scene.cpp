@@ -84,6 +84,7 @@ GameObject& Scene::CreateObject(std::string name, Transform* parent) {
   GameObject& ref = *object;
   if (parent) {
     object->transform_.parent_ = parent;
+    Transform::Touch();
     parent->children_.push_back(std::move(object));
   } else {
     roots_.push_back(std::move(object));
@@ -229,6 +230,7 @@ void Scene::FlushDestroyed() {
 
 void Scene::AdoptRoot(std::unique_ptr<GameObject> object) {
   object->transform_.parent_ = nullptr;
+  Transform::Touch();
   roots_.push_back(std::move(object));
 }
 
@@ -280,12 +282,27 @@ void Scene::DeactivateComponent(Component& c) {
   Call(c, &Component::OnDisable, "OnDisable");
 }
 
+const std::vector<Scene::ColliderBounds>& Scene::colliderBounds() const {
+  if (boundsStale_ || boundsEpoch_ != Transform::Epoch()) {
+    bounds_.clear();
+    for (BoxCollider* box : colliders_) {
+      box->Refresh();
+      bounds_.push_back({box->worldMin_, box->worldMax_, box});
+    }
+    boundsEpoch_ = Transform::Epoch();
+    boundsStale_ = false;
+  }
+  return bounds_;
+}
+
 void Scene::Track(Component& component) {
+  boundsStale_ = true;
   if (auto* box = dynamic_cast<BoxCollider*>(&component)) colliders_.push_back(box);
   if (auto* cam = dynamic_cast<Camera*>(&component)) cameras_.push_back(cam);
 }
 
 void Scene::Untrack(Component& component) {
+  boundsStale_ = true;
   std::erase(colliders_, dynamic_cast<BoxCollider*>(&component));
   std::erase(cameras_, dynamic_cast<Camera*>(&component));
 }

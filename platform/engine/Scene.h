@@ -5,6 +5,7 @@
 // destroy, activate and reparent freely.
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -75,6 +76,12 @@ class Scene {
   bool SendMessage(std::string_view receiver, const std::string& method, const std::string& text);
 
   const std::vector<BoxCollider*>& colliders() const { return colliders_; }
+  // World bounds of every collider, refreshed when anything has moved since the last call.
+  struct ColliderBounds {
+    glm::vec3 lo, hi;
+    BoxCollider* box;
+  };
+  const std::vector<ColliderBounds>& colliderBounds() const;
   const std::vector<Camera*>& cameras() const { return cameras_; }
 
   // --- used by loaders and the object tree ---
@@ -120,6 +127,9 @@ class Scene {
   std::vector<Component*> doomedComponents_;
   std::vector<BoxCollider*> colliders_;
   std::vector<Camera*> cameras_;
+  mutable std::vector<ColliderBounds> bounds_;
+  mutable std::uint64_t boundsEpoch_ = 0;
+  mutable bool boundsStale_ = true;
   std::vector<Component*> walk_;  // reused by Update
   bool flushing_ = false;
   bool updating_ = false;

@@ -270,6 +270,7 @@ class SceneBuilder {
       for (std::size_t i = 0; i < ch->size(); ++i) {
         auto child = Build((*ch)[i], path, i);
         child->transform_.parent_ = &object->transform_;
+        Transform::Touch();
         object->transform_.children_.push_back(std::move(child));
       }
     }
@@ -306,9 +307,9 @@ class SceneBuilder {
     f.Get("rotation", rotation);
     f.Get("scale", scale);
     if (auto extra = f.Unread(); !extra.empty()) Fail(path, "transform." + extra, "unknown key");
-    tr.localPosition_ = position;
-    tr.localRotation_ = rotation;
-    tr.localScale_ = scale;
+    tr.localPosition(position);
+    tr.localRotation(rotation);
+    tr.localScale(scale);
   }
 
   void AddComponent(const json& c, const std::string& path, std::size_t index, GameObject& object) {
@@ -447,6 +448,7 @@ GameObject& Scene::Instantiate(const Prefab& prefab, glm::vec3 position, glm::qu
   GameObject& ref = *object;
   if (parent) {
     object->transform_.parent_ = parent;
+    Transform::Touch();
     parent->children_.push_back(std::move(object));
   } else {
     AdoptRoot(std::move(object));

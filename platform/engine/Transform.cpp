@@ -43,7 +43,7 @@ glm::vec3 Transform::localEulerAngles() const {
   return QuatToEuler(localRotation_);
 }
 void Transform::localEulerAngles(glm::vec3 degrees) {
-  localRotation_ = EulerToQuat(degrees);
+  localRotation(EulerToQuat(degrees));
 }
 
 glm::vec3 Transform::position() const {
@@ -52,8 +52,8 @@ glm::vec3 Transform::position() const {
 }
 
 void Transform::position(glm::vec3 world) {
-  localPosition_ =
-      parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(world, 1.0f)) : world;
+  localPosition(parent_ ? glm::vec3(parent_->worldToLocalMatrix() * glm::vec4(world, 1.0f))
+                        : world);
 }
 
 glm::quat Transform::rotation() const {
@@ -62,7 +62,7 @@ glm::quat Transform::rotation() const {
 
 void Transform::rotation(glm::quat world) {
   world = glm::normalize(world);
-  localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : world;
+  localRotation(parent_ ? glm::inverse(parent_->rotation()) * world : world);
 }
 
 glm::vec3 Transform::eulerAngles() const {
@@ -77,9 +77,14 @@ glm::vec3 Transform::lossyScale() const {
 }
 
 glm::mat4 Transform::localToWorldMatrix() const {
-  glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) *
-                    glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.0f), localScale_);
-  return parent_ ? parent_->localToWorldMatrix() * local : local;
+  if (worldEpoch_ == epoch_) return world_;
+  glm::mat4 local = glm::mat4_cast(localRotation_);
+  for (int i = 0; i < 3; ++i)
+    local[i] *= localScale_[i];
+  local[3] = glm::vec4(localPosition_, 1.0f);
+  world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
+  worldEpoch_ = epoch_;
+  return world_;
 }
 
 glm::mat4 Transform::worldToLocalMatrix() const {
@@ -132,13 +137,16 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   auto& to = parent ? parent->children_ : scene.roots_;
   to.push_back(std::move(self));
   parent_ = parent;
+  Touch();
 
   if (worldPositionStays) {
     position(worldPos);
     rotation(worldRot);
     const glm::vec3 ps = parent ? parent->lossyScale() : glm::vec3(1.0f);
+    glm::vec3 scale;
     for (int i = 0; i < 3; ++i)
-      localScale_[i] = ps[i] != 0.0f ? worldScale[i] / ps[i] : worldScale[i];
+      scale[i] = ps[i] != 0.0f ? worldScale[i] / ps[i] : worldScale[i];
+    localScale(scale);
   }
   const bool nowActive = owner_->activeInHierarchy();
   if (wasActive != nowActive && !owner_->pending_) scene.HierarchyChanged(*owner_, nowActive);

@@ -5,6 +5,7 @@
 // The transform owns its children: ownership runs down the tree.
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
@@ -26,11 +27,20 @@ class Transform {
   GameObject& gameObject() const { return *owner_; }
 
   glm::vec3 localPosition() const { return localPosition_; }
-  void localPosition(glm::vec3 value) { localPosition_ = value; }
+  void localPosition(glm::vec3 value) {
+    localPosition_ = value;
+    Touch();
+  }
   glm::quat localRotation() const { return localRotation_; }
-  void localRotation(glm::quat value) { localRotation_ = glm::normalize(value); }
+  void localRotation(glm::quat value) {
+    localRotation_ = glm::normalize(value);
+    Touch();
+  }
   glm::vec3 localScale() const { return localScale_; }
-  void localScale(glm::vec3 value) { localScale_ = value; }
+  void localScale(glm::vec3 value) {
+    localScale_ = value;
+    Touch();
+  }
   glm::vec3 localEulerAngles() const;
   void localEulerAngles(glm::vec3 degrees);
 
@@ -68,12 +78,22 @@ class Transform {
   // "Floor/Points/Hole1": names from the scene root down to this object.
   std::string Path() const;
 
+  // Grows whenever any transform anywhere changes: derived world values cached under one
+  // epoch stay valid while it stands still (ray casts over unmoved colliders).
+  static std::uint64_t Epoch() { return epoch_; }
+
  private:
   friend class GameObject;
   friend class Scene;
   friend class SceneBuilder;
+  friend class BoxCollider;
+  static void Touch() { ++epoch_; }
+  static inline std::uint64_t epoch_ = 1;
+
   GameObject* owner_;
   Transform* parent_ = nullptr;
+  mutable glm::mat4 world_{1.0f};
+  mutable std::uint64_t worldEpoch_ = 0;
   std::vector<std::unique_ptr<GameObject>> children_;
   glm::vec3 localPosition_{0.0f};
   glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};

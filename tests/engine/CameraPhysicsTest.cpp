@@ -138,3 +138,37 @@ TEST_F(CameraPhysicsTest, KinematicBodiesMoveWhereTheyAreTold) {
   body->MoveRotation(EulerToQuat({0, 90, 0}));
   EXPECT_NEAR(o.transform().eulerAngles().y, 90.0f, 1e-3f);
 }
+
+TEST_F(CameraPhysicsTest, CastsSeeBoxesWhereTheyAreNowAfterAnyMove) {
+  const Ray atOrigin{{0, 0, 10}, {0, 0, -1}};
+  const Ray atTen{{10, 0, 10}, {0, 0, -1}};
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast(atOrigin, hit));
+  EXPECT_EQ(hit.collider->gameObject().name(), "Hole1");
+  EXPECT_FALSE(Physics::Raycast(atTen, hit));
+
+  // Moving an ancestor moves the box.
+  GameObject::Find("Points")->transform().position({10, 0, 0});
+  ASSERT_TRUE(Physics::Raycast(atTen, hit));
+  EXPECT_EQ(hit.collider->gameObject().name(), "Hole1");
+  EXPECT_FALSE(Physics::Raycast(atOrigin, hit));
+
+  // So does resizing it, reparenting it, and adding a new one.
+  auto* box = GameObject::Find("Hole1")->GetComponent<BoxCollider>();
+  box->size({0.1f, 0.1f, 0.1f});
+  EXPECT_FALSE(Physics::Raycast(Ray{{10.3f, 0, 10}, {0, 0, -1}}, hit));
+  box->size({1, 1, 1});
+  EXPECT_TRUE(Physics::Raycast(Ray{{10.3f, 0, 10}, {0, 0, -1}}, hit));
+  box->transform().SetParent(nullptr, false);  // local (0,0,0) is now the world origin
+  ASSERT_TRUE(Physics::Raycast(atOrigin, hit));
+  EXPECT_EQ(hit.collider, box);
+  GameObject& extra = runtime.scene()->CreateObject("Extra");
+  extra.transform().position({0, 0, 2});
+  extra.AddComponent<BoxCollider>();
+  ASSERT_TRUE(Physics::Raycast(atOrigin, hit));
+  EXPECT_EQ(hit.collider->gameObject().name(), "Extra");
+  Destroy(extra);
+  runtime.scene()->FlushDestroyed();
+  ASSERT_TRUE(Physics::Raycast(atOrigin, hit));
+  EXPECT_EQ(hit.collider, box);
+}
