@@ -97,6 +97,7 @@ void EngineSceneRenderer::Walk(const engine::GameObject& object, SceneFrame& fra
     draw.model = object.transform().localToWorldMatrix();
     draw.color = ToColor(material.color);
     draw.emission = ToColor(material.emissionColor);
+    draw.pattern = material.pattern == "stripes" ? Pattern::Stripes : Pattern::None;
     frame.meshes.push_back(draw);
   }
   const engine::Transform& t = object.transform();

@@ -33,8 +33,10 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uEye;
 out vec4 vColor;
+out vec3 vWorld;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
+  vWorld = w.xyz;
   vec3 n = normalize(uNormalMat * aNormal);
   vec3 l = -uLightDir;
   float diffuse = max(dot(n, l), 0.0);
@@ -47,10 +49,22 @@ void main() {
 )";
 
 constexpr const char* kMeshFs = R"(#version 300 es
-precision mediump float;
+precision highp float;
 in vec4 vColor;
+in vec3 vWorld;
+uniform int uPattern;
 out vec4 oColor;
-void main() { oColor = vColor; }
+void main() {
+  vec4 c = vColor;
+  if (uPattern == 1) {
+    // Bands across the rope whichever way it runs, softened over a pixel.
+    float t = fract(dot(vWorld, vec3(0.25, 0.45, 0.86)) * 9.0);
+    float w = fwidth(t) + 1e-4;
+    float band = smoothstep(0.5 - w, 0.5 + w, t) * (1.0 - smoothstep(1.0 - w, 1.0, t));
+    c.rgb *= 1.0 - 0.45 * band;
+  }
+  oColor = c;
+}
 )";
 
 constexpr const char* kBurstVs = R"(#version 300 es
@@ -240,7 +254,8 @@ struct Renderer::Impl {
 
   GLuint meshProgram = 0, burstProgram = 0, uiProgram = 0;
   struct {
-    GLint model, viewProj, normalMat, color, emission, specular, lightDir, lightColor, ambient, eye;
+    GLint model, viewProj, normalMat, color, emission, specular, lightDir, lightColor, ambient, eye,
+        pattern;
   } mesh{};
   GLint burstViewProj = -1;
   GLint uiScreen = -1, uiTex = -1;
@@ -310,7 +325,8 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
             glGetUniformLocation(p, "uNormalMat"), glGetUniformLocation(p, "uColor"),
             glGetUniformLocation(p, "uEmission"),  glGetUniformLocation(p, "uSpecular"),
             glGetUniformLocation(p, "uLightDir"),  glGetUniformLocation(p, "uLightColor"),
-            glGetUniformLocation(p, "uAmbient"),   glGetUniformLocation(p, "uEye")};
+            glGetUniformLocation(p, "uAmbient"),   glGetUniformLocation(p, "uEye"),
+            glGetUniformLocation(p, "uPattern")};
   r.burstViewProj = glGetUniformLocation(r.burstProgram, "uViewProj");
   r.uiScreen = glGetUniformLocation(r.uiProgram, "uScreen");
   r.uiTex = glGetUniformLocation(r.uiProgram, "uTex");
@@ -523,7 +539,8 @@ void Renderer::DrawScene(const SceneFrame& scene) {
               scene.camera.position.z);
 
   auto material = [&](const glm::mat4& model, const Color& color, const Color& emission,
-                      float specular) {
+                      float specular, Pattern pattern) {
+    glUniform1i(r.mesh.pattern, static_cast<GLint>(pattern));
     glUniformMatrix4fv(r.mesh.model, 1, GL_FALSE, glm::value_ptr(model));
     const glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(model));
     glUniformMatrix3fv(r.mesh.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
@@ -536,7 +553,7 @@ void Renderer::DrawScene(const SceneFrame& scene) {
     if (draw.mesh == 0 || draw.mesh > r.meshes.size()) return;
     const Impl::GpuMesh& m = r.meshes[draw.mesh - 1];
     if (m.vao == 0 || m.indexCount == 0 || !m.valid) return;
-    material(draw.model, draw.color, draw.emission, draw.specular);
+    material(draw.model, draw.color, draw.emission, draw.specular, draw.pattern);
     glBindVertexArray(m.vao);
     glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
@@ -569,7 +586,7 @@ void Renderer::DrawScene(const SceneFrame& scene) {
       const TubeRange& range = r.tubeRanges[i];
       if (range.indexCount == 0) continue;
       const TubeDraw& tube = scene.tubes[i];
-      material(glm::mat4(1.0f), tube.color, Color::Hex(0x000000), 0.35f);
+      material(glm::mat4(1.0f), tube.color, Color::Hex(0x000000), 0.35f, tube.pattern);
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(range.indexCount), GL_UNSIGNED_INT,
                      reinterpret_cast<const void*>(size_t{range.firstIndex} * 4));
       ++stats_.drawCalls;

@@ -37,12 +37,15 @@ struct DirectionalLight {
   Color ambient = Color::Hex(0x6A6F7A);
 };
 
+enum class Pattern : std::uint8_t { None, Stripes };
+
 struct MeshDraw {
   MeshId mesh = 0;
   glm::mat4 model{1.0f};
   Color color;
   Color emission = Color::Hex(0x000000);
   float specular = 0.2f;
+  Pattern pattern = Pattern::None;  // Stripes: bands across the surface in world space
 };
 
 struct TubeDraw {
@@ -51,6 +54,7 @@ struct TubeDraw {
   float radius = 0.05f;
   Color color;
   TubeOptions options;
+  Pattern pattern = Pattern::None;
 };
 
 // A burst of `count` round particles thrown from `origin`, drawn `age` seconds after it
@@ -86,7 +90,8 @@ struct SceneFrame {
   void AddTube(std::span<const glm::vec3> points, float radius, Color color,
                const TubeOptions& options = {}) {
     tubes.push_back({static_cast<std::uint32_t>(tubePoints.size()),
-                     static_cast<std::uint32_t>(points.size()), radius, color, options});
+                     static_cast<std::uint32_t>(points.size()), radius, color, options,
+                     Pattern::None});
     tubePoints.insert(tubePoints.end(), points.begin(), points.end());
   }
 };

@@ -103,6 +103,14 @@ TEST_F(EngineSceneTest, RewrittenMeshesAreUploadedAgainAndDeadOnesReleased) {
   EXPECT_EQ(frame_.GetRenderer().MeshCount(), static_cast<int>(meshes) - 1);
 }
 
+TEST_F(EngineSceneTest, StripedMaterialsBandTheirMeshInItsOwnColour) {
+  const Image plain = Draw();
+  rope1_->material().pattern = "stripes";
+  const Image striped = Draw();
+  EXPECT_GT(CompareImages(plain, striped, 20).differingPixels, 150);
+  EXPECT_GT(CountPixelsOfHue(striped, Color{kOrange.r, kOrange.g, kOrange.b}, 8.0f, 0.5f), 500);
+}
+
 TEST_F(EngineSceneTest, ASceneWithoutCameraDrawsOnlyItsUi) {
   scene_.cameras().front()->enabled(false);
   uikit::Root root;
