@@ -82,7 +82,6 @@ void Application::Reset() {
   s.quit = false;
   s.paused = false;
   s.notices.clear();
-  s.listeners.clear();
 }
 
 }  // namespace engine

@@ -48,6 +48,7 @@ class Application {
 
   // --- runtime side ---
   static void DeliverPauseNotices(Scene* scene);
+  // A fresh run: no quit request, not paused, no pending notices (listeners stay).
   static void Reset();
 };
 

@@ -97,7 +97,9 @@ Mesh Mesh::Sphere(float radius, int segments, int rings) {
   for (int r = 0; r < rings; ++r) {
     for (int s = 0; s < segments; ++s) {
       const auto a = Index(static_cast<std::size_t>(r)) * row + Index(static_cast<std::size_t>(s));
-      Quad(m, a, a + row, a + row + 1, a + 1);
+      // At the poles one triangle of each quad has no area; leave it out.
+      if (r != rings - 1) m.indices.insert(m.indices.end(), {a, a + row, a + row + 1});
+      if (r != 0) m.indices.insert(m.indices.end(), {a, a + row + 1, a + 1});
     }
   }
   return m;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "platform/engine/Image.h"
 #include "platform/engine/MeshRenderer.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneLoader.h"
+#include "platform/engine/Text.h"
 #include "tests/engine/TestComponents.h"
 
 using namespace engine;
@@ -148,4 +150,32 @@ TEST_F(LoaderTest, ValuesOfEveryShapeRead) {
   EXPECT_NEAR(r->material().emissionColor.a, 128.0f / 255.0f, 1e-6f);
   ASSERT_NE(r->mesh(), nullptr);
   EXPECT_GT(r->mesh()->triangleCount(), 0u);
+}
+
+TEST_F(LoaderTest, SceneTextAndImageElementsRead) {
+  const json doc = json::parse(R"({"objects": [
+      {"name": "Label", "components": [{"type": "Text", "text": "红包", "fontSize": 32,
+                                        "color": "#ffcc00"}]},
+      {"name": "Picture", "components": [
+          {"type": "Image", "sprite": {"name": "hb_cn", "size": [64, 32]}},
+          {"type": "SpriteRenderer", "sprite": "hb_en"}]},
+      {"name": "Bad", "active": false, "components": [{"type": "Image", "sprite": {"size": [1, 1]}}]}]})");
+  try {
+    LoadScene(doc, "Scenes/Elements");
+    ADD_FAILURE();
+  } catch (const SceneError& e) {
+    EXPECT_EQ(e.objectPath(), "Bad");
+    EXPECT_EQ(e.field(), "Image.sprite");
+  }
+  json good = doc;
+  good["objects"].erase(2);
+  auto scene = LoadScene(good, "Scenes/Elements");
+  auto* text = scene->Find("Label")->GetComponent<Text>();
+  EXPECT_EQ(text->text(), "红包");
+  EXPECT_EQ(text->fontSize(), 32);
+  auto* image = scene->Find("Picture")->GetComponent<Image>();
+  EXPECT_EQ(image->sprite().name, "hb_cn");
+  image->SetNativeSize();
+  EXPECT_EQ(image->size(), glm::vec2(64, 32));
+  EXPECT_EQ(scene->Find("Picture")->GetComponent<SpriteRenderer>()->sprite().name, "hb_en");
 }

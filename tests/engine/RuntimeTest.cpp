@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -200,4 +201,16 @@ TEST_F(RuntimeTest, QuitEndsTheLoopAndSceneLoadsWaitForTheFrameEnd) {
   runtime.Frame();
   EXPECT_EQ(runtime.scene(), before) << "a failed deferred load keeps the scene";
   EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "Scenes/DoesNotExist"));
+}
+
+TEST_F(RuntimeTest, RealtimeRunsKeepTheTargetFrameRate) {
+  Runtime paced(RuntimeOptions{.realtime = true});
+  Time::targetFrameRate(100);
+  const auto start = std::chrono::steady_clock::now();
+  paced.RunFrames(11);  // the first frame starts at once, ten intervals follow
+  const double took =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GE(took, 0.095);
+  // Simulated time stays the fixed sixtieth a frame whatever the pacing.
+  EXPECT_NEAR(Time::timeAsDouble(), 11.0 / 60.0, 1e-9);
 }
