@@ -6,7 +6,8 @@
 
 void UiBase::Dispose() {
   OnDestroy();
-  HideImmediately();
+  // Leaves the root without OnHide: a window being disposed is not a screen closing.
+  if (Parent() != nullptr) (void)RemoveFromParent().release();
 }
 
 void UiBase::OnInit() {

@@ -46,7 +46,7 @@ class UiBase : public uikit::Window {
   virtual std::vector<std::string> TionNameArray() const { return {}; }
   virtual void OnDestroy() {}
   virtual void OnBtnClose() {}
-  // OnDestroy, then the window leaves the root.
+  // OnDestroy, then the window leaves the root (without OnHide).
   virtual void Dispose();
 
   void GetData(std::any payload) { WinData = std::move(payload); }

@@ -36,16 +36,18 @@ void Root::ResetMain() {
 
 void Root::SetScreenSize(float widthPx, float heightPx) {
   screen_ = {widthPx, heightPx};
-  SetSize(widthPx / contentScale_, heightPx / contentScale_);
+  UpdateScale();
 }
 
 void Root::SetContentScaleFactor(int designWidth, int designHeight) {
-  if (designWidth <= 0 || designHeight <= 0 || screen_.x <= 0 || screen_.y <= 0) {
-    contentScale_ = 1;
-  } else {
-    contentScale_ = std::min(screen_.x / static_cast<float>(designWidth),
-                             screen_.y / static_cast<float>(designHeight));
-  }
+  design_ = {static_cast<float>(designWidth), static_cast<float>(designHeight)};
+  UpdateScale();
+}
+
+void Root::UpdateScale() {
+  contentScale_ = 1;
+  if (design_.x > 0 && design_.y > 0 && screen_.x > 0 && screen_.y > 0)
+    contentScale_ = std::min(screen_.x / design_.x, screen_.y / design_.y);
   SetSize(screen_.x / contentScale_, screen_.y / contentScale_);
   if (modal_ != nullptr && !modalLife_.expired()) modal_->SetSize(Width(), Height());
 }
@@ -160,6 +162,16 @@ void Root::Bubble(Object& from, EventSignal Object::*which, EventContext base) {
     base.sender = o;
     (o->*which).Invoke(base);
     if (base.stopped) return;
+  }
+}
+
+void Root::UpdatePointer(bool isDown, Vec2 px) {
+  if (isDown && !down_) {
+    PointerDown(px);
+  } else if (!isDown && down_) {
+    PointerUp(px);
+  } else if (ScreenToRoot(px) != pointer_) {
+    PointerMove(px);
   }
 }
 

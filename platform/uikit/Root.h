@@ -41,7 +41,8 @@ class Root : public Component {
   static Root& Main();
   static void ResetMain();
 
-  // Physical screen size; the logical size follows from the content scale.
+  // Physical screen size; the logical size follows from the content scale (recomputed from
+  // the design resolution, once one is set, so the two may be set in either order).
   void SetScreenSize(float widthPx, float heightPx);
   Vec2 ScreenSize() const { return screen_; }
   // Scale so the design resolution fits the screen (the smaller of the two ratios).
@@ -65,6 +66,9 @@ class Root : public Component {
   void CloseModalWait();
   bool ModalWaiting() const { return modal_ != nullptr; }
 
+  // Feeds the pointer's state for this frame (as the engine's input reports it): turns into
+  // PointerDown, PointerMove or PointerUp as the state changed.
+  void UpdatePointer(bool isDown, Vec2 px);
   void PointerDown(Vec2 px);
   void PointerMove(Vec2 px);
   void PointerUp(Vec2 px);
@@ -101,7 +105,10 @@ class Root : public Component {
   void Release();
   static std::unique_ptr<Root>& MainSlot();
 
+  void UpdateScale();
+
   Vec2 screen_;
+  Vec2 design_;
   float contentScale_ = 1;
   RootConfig config_;
   Object* modal_ = nullptr;

@@ -28,6 +28,19 @@ TEST_F(InputTest, ContentScaleFitsTheDesignAndMapsPixels) {
   root().PointerDown({140, 150});
   root().PointerUp({140, 150});
   EXPECT_EQ(clicks, 1);
+
+  // The engine's per-frame pointer state works the same way.
+  root().UpdatePointer(true, {150, 150});
+  root().UpdatePointer(true, {152, 151});
+  EXPECT_EQ(clicks, 1);
+  root().UpdatePointer(false, {152, 151});
+  root().UpdatePointer(false, {152, 151});
+  EXPECT_EQ(clicks, 2);
+
+  // A screen that changes after the design resolution was set keeps the fit.
+  root().SetScreenSize(1500, 2668);
+  EXPECT_FLOAT_EQ(root().ContentScale(), 2);
+  EXPECT_FLOAT_EQ(root().Height(), 1334);
 }
 
 TEST_F(InputTest, ClicksBubbleFromTheDeepestHitAndCanBeStopped) {
