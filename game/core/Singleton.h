@@ -1,13 +1,53 @@
 // Util::Singleton<T>: the single instance of a manager class, created on first use.
 // Creation takes a class-wide lock with a second check, so two racing threads make one
 // instance; Init() runs right after construction (a base constructor cannot dispatch it).
-// Depose() forgets the instance so tests can start clean.
+// Depose() forgets the instance so tests can start clean; DeposeAll() forgets every live
+// instance, newest first, as a process that is killed and started again would.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 namespace Util {
+
+namespace detail {
+
+struct SingletonRegistry {
+  std::mutex mutex;
+  std::vector<void (*)()> deposers;  // in order of creation
+};
+
+inline SingletonRegistry& Registry() {
+  static SingletonRegistry registry;
+  return registry;
+}
+
+inline void Remember(void (*depose)()) {
+  SingletonRegistry& r = Registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  if (std::find(r.deposers.begin(), r.deposers.end(), depose) == r.deposers.end())
+    r.deposers.push_back(depose);
+}
+
+}  // namespace detail
+
+// Forgets every instance, newest first. A destructor that makes an instance again (it asks a
+// manager for something) has it forgotten too.
+inline void DeposeAll() {
+  detail::SingletonRegistry& r = detail::Registry();
+  for (;;) {
+    void (*depose)() = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(r.mutex);
+      if (r.deposers.empty()) return;
+      depose = r.deposers.back();
+      r.deposers.pop_back();
+    }
+    depose();
+  }
+}
 
 template <typename T>
 class Singleton {
@@ -22,6 +62,7 @@ class Singleton {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!instance_) {
         instance_ = std::unique_ptr<T>(new T());
+        detail::Remember(&Singleton<T>::Depose);
         instance_->Init();
       }
       current = instance_.get();

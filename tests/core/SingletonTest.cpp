@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -49,6 +50,54 @@ TEST(Singleton, DeposeForgetsTheInstance) {
   Manager::Depose();
   EXPECT_FALSE(Manager::HasInstance());
   EXPECT_EQ(Manager::Instance().value, 7);
+}
+
+// Two managers, the later one reaching the earlier one as it goes: DeposeAll forgets both,
+// newest first, and forgets an instance a destructor made again.
+std::vector<std::string> gone;
+
+class Ledger : public Util::Singleton<Ledger> {
+ public:
+  ~Ledger() override { gone.push_back("Ledger"); }
+
+ private:
+  friend class Util::Singleton<Ledger>;
+  Ledger() = default;
+};
+
+class Clerk : public Util::Singleton<Clerk> {
+ public:
+  ~Clerk() override {
+    gone.push_back("Clerk");
+    if (recreateLedger) Ledger::Instance();
+  }
+  static inline bool recreateLedger = false;
+
+ private:
+  friend class Util::Singleton<Clerk>;
+  Clerk() = default;
+};
+
+TEST(Singleton, DeposeAllForgetsEveryInstanceNewestFirst) {
+  Util::DeposeAll();
+  gone.clear();
+  Ledger::Instance();
+  Clerk::Instance();
+  Util::DeposeAll();
+  EXPECT_EQ(gone, (std::vector<std::string>{"Clerk", "Ledger"}));
+  EXPECT_FALSE(Ledger::HasInstance());
+  EXPECT_FALSE(Clerk::HasInstance());
+
+  // The ledger goes first here, and the clerk's destructor asks for it again.
+  gone.clear();
+  Clerk::Instance();
+  Ledger::Instance();
+  Clerk::recreateLedger = true;
+  Util::DeposeAll();
+  Clerk::recreateLedger = false;
+  EXPECT_EQ(gone, (std::vector<std::string>{"Ledger", "Clerk", "Ledger"}));
+  EXPECT_FALSE(Ledger::HasInstance());
+  EXPECT_FALSE(Clerk::HasInstance());
 }
 
 }  // namespace

@@ -1,0 +1,33 @@
+#include "app/Backend.h"
+#include "platform/audio/SilentPlayer.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Screen.h"
+
+namespace app {
+
+namespace {
+
+class HeadlessBackend final : public Backend {
+ public:
+  const char* Name() const override { return "headless"; }
+  void ApplyScreen() override { engine::Screen::Set(kWidth, kHeight); }
+  void Attach(engine::Runtime&) override {}
+  void Detach(engine::Runtime&) override {}
+  void Frame(engine::Runtime& runtime) override { runtime.Frame(); }
+  std::unique_ptr<audio::AudioPlayer> MakeAudio(
+      const std::vector<std::filesystem::path>&) override {
+    return std::make_unique<audio::SilentPlayer>();
+  }
+
+ private:
+  static constexpr int kWidth = 750;
+  static constexpr int kHeight = 1334;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> MakeHeadlessBackend() {
+  return std::make_unique<HeadlessBackend>();
+}
+
+}  // namespace app

@@ -1,0 +1,76 @@
+#include "app/Options.h"
+
+#include "platform/base/Text.h"
+
+namespace app {
+
+namespace {
+
+bool ReadCount(const std::string& text, int& out) {
+  const std::optional<int> n = platform::ParseInt(text);
+  if (!n || *n < 0) return false;
+  out = *n;
+  return true;
+}
+
+}  // namespace
+
+ParseResult ParseOptions(const std::vector<std::string>& args) {
+  ParseResult r;
+  Options& o = r.options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](const char* what) -> const std::string* {
+      if (i + 1 >= args.size()) {
+        r.error = a + " needs " + what;
+        return nullptr;
+      }
+      return &args[++i];
+    };
+    if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--realtime") {
+      o.realtime = true;
+    } else if (a == "--probe-window") {
+      o.probeWindow = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--data-dir" || a == "--assets" || a == "--script") {
+      const std::string* v = value("a path");
+      if (!v) return r;
+      if (v->empty()) {
+        r.error = a + " needs a path";
+        return r;
+      }
+      (a == "--data-dir" ? o.dataDir : a == "--assets" ? o.assets : o.script) = *v;
+    } else if (a == "--frames" || a == "--autoplay") {
+      const std::string* v = value("a count");
+      if (!v) return r;
+      int n = 0;
+      if (!ReadCount(*v, n)) {
+        r.error = a + " needs a count of 0 or more, not '" + *v + "'";
+        return r;
+      }
+      (a == "--frames" ? o.frames : o.autoplay) = n;
+    } else {
+      r.error = "unknown option '" + a + "'";
+      return r;
+    }
+  }
+  if (o.script && o.autoplay >= 0) r.error = "--script and --autoplay cannot be combined";
+  return r;
+}
+
+std::string Usage() {
+  return "usage: ropegame [options]\n"
+         "  --headless         run without a window (fixed 1/60 s frames, silent audio)\n"
+         "  --data-dir DIR     the save folder (DIR/save.db); default: the per-user data folder\n"
+         "  --assets DIR       the content folder; default: the one the build was made from\n"
+         "  --script FILE      run an automation script (see docs/automation.md)\n"
+         "  --realtime         pace headless frames in real time\n"
+         "  --frames N         stop after N frames\n"
+         "  --autoplay N       play N levels by itself, one progress line per level\n"
+         "  --probe-window     exit 0 when a window can be opened, else 1\n";
+}
+
+}  // namespace app

@@ -1,0 +1,91 @@
+// ropegame: the game. A window where one can be opened, else --headless; automation scripts
+// (--script) and self-play (--autoplay) run headless.
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/AutoPlay.h"
+#include "app/Backend.h"
+#include "app/GameProcess.h"
+#include "app/Options.h"
+#include "app/automation/Interpreter.h"
+#include "platform/engine/Application.h"
+#include "platform/store/SaveFile.h"
+
+#ifndef RG_ASSETS_DIR
+#define RG_ASSETS_DIR "assets"
+#endif
+#ifndef RG_BUILD_ASSETS_DIR
+#define RG_BUILD_ASSETS_DIR ""
+#endif
+
+namespace {
+
+int Run(const app::Options& o) {
+  app::GameConfig config;
+  config.assets = o.assets ? *o.assets : std::filesystem::path(RG_ASSETS_DIR);
+  if (std::string(RG_BUILD_ASSETS_DIR).size() > 0)
+    config.generatedAssets.push_back(RG_BUILD_ASSETS_DIR);
+  config.dataDir = o.dataDir ? *o.dataDir : store::SaveFile::UserDataDirectory("ropegame");
+  config.realtime = o.realtime;
+
+  std::unique_ptr<app::Backend> backend;
+  const bool headless = o.headless || o.script || o.autoplay >= 0;
+  if (headless) {
+    backend = app::MakeHeadlessBackend();
+  } else {
+    std::vector<std::filesystem::path> roots{config.assets};
+    roots.insert(roots.end(), config.generatedAssets.begin(), config.generatedAssets.end());
+    std::string why;
+    backend = app::MakeWindowBackend(roots, why);
+    if (!backend) {
+      std::fprintf(stderr, "ropegame: no window: %s\n", why.c_str());
+      return 1;
+    }
+  }
+
+  app::GameProcess game(config, *backend);
+  if (o.script) return automation::RunScriptFile(*o.script, game, std::cout);
+  game.Start();
+  if (o.autoplay >= 0) return app::AutoPlay(game, o.autoplay, std::cout);
+  int frames = 0;
+  while (game.Running() && !engine::Application::isQuitRequested() &&
+         (o.frames < 0 || frames < o.frames)) {
+    game.Frame();
+    ++frames;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const app::ParseResult parsed =
+      app::ParseOptions(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) {
+    std::fprintf(stderr, "ropegame: %s\n%s", parsed.error.c_str(), app::Usage().c_str());
+    return 2;
+  }
+  const app::Options& o = parsed.options;
+  if (o.help) {
+    std::fputs(app::Usage().c_str(), stdout);
+    return 0;
+  }
+  if (o.probeWindow) {
+    std::string why;
+    if (app::ProbeWindow(why)) return 0;
+    std::fprintf(stderr, "ropegame: no window: %s\n", why.c_str());
+    return 1;
+  }
+  try {
+    return Run(o);
+  } catch (const app::StartError& e) {
+    std::fprintf(stderr, "ropegame: %s\n", e.what());
+    return 1;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "ropegame: %s\n", e.what());
+    return 1;
+  }
+}
