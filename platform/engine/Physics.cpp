@@ -114,11 +114,23 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance) {
 }
 
 bool Physics::Raycast(const Scene& scene, const Ray& ray, RaycastHit& hit, float maxDistance) {
+  // The broad phase runs over every collider: reciprocal directions once per ray, and a
+  // zero component made tiny so that its slab reads as "inside or never".
+  glm::vec3 inv;
+  for (int i = 0; i < 3; ++i) {
+    const float d = ray.direction[i];
+    inv[i] = 1.0f / (std::fabs(d) > 1e-30f ? d : std::copysign(1e-30f, d));
+  }
   bool found = false;
   RaycastHit best;
   best.distance = maxDistance;
   for (const Scene::ColliderBounds& b : scene.colliderBounds()) {
-    if (!RayMeetsBounds(ray, b.lo, b.hi, best.distance)) continue;
+    const glm::vec3 t1 = (b.lo - ray.origin) * inv;
+    const glm::vec3 t2 = (b.hi - ray.origin) * inv;
+    const glm::vec3 tn = glm::min(t1, t2), tf = glm::max(t1, t2);
+    const float tNear = std::max(std::max(tn.x, tn.y), std::max(tn.z, 0.0f));
+    const float tFar = std::min(std::min(tf.x, tf.y), std::min(tf.z, best.distance));
+    if (!(tNear <= tFar)) continue;
     const BoxCollider* box = b.box;
     if (!box->isActiveAndEnabled() || box->IsDestroyed() || box->gameObject().IsDestroyed())
       continue;
