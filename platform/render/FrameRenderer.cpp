@@ -59,10 +59,13 @@ int FrameRenderer::PrewarmUi(const uikit::Object& tree, float scale) {
   return ui_.Prewarm(tree, atlas_, scale);
 }
 
-int FrameRenderer::PrewarmPackage(const uikit::Package& package, float scale) {
+int FrameRenderer::PrewarmPackage(const uikit::Package& package, float scale,
+                                  std::string_view extra) {
   int added = 0;
   for (const std::string& name : package.ComponentNames()) {
-    if (auto object = package.CreateObject(name)) added += ui_.Prewarm(*object, atlas_, scale);
+    if (auto object = package.CreateObject(name)) {
+      added += ui_.Prewarm(*object, atlas_, scale, extra);
+    }
   }
   return added;
 }

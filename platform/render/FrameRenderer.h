@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/render/EngineSceneRenderer.h"
@@ -50,10 +51,15 @@ class FrameRenderer {
   // Called every Draw after the scene is collected, in the order added.
   void AddSceneProvider(SceneProvider provider) { providers_.push_back(std::move(provider)); }
 
-  // Rasterise ahead of showing: a tree's texts, every component of a package, or plain texts
-  // at pixel sizes. Each returns how many glyphs were new.
+  // Characters code writes into text fields at run time (amounts, levels, days, counts).
+  static constexpr std::string_view kRuntimeCharacters = "0123456789.:/%+-x元第关天次个";
+
+  // Rasterise ahead of showing: a tree's texts, every component of a package (with `extra`
+  // in every text style it uses), or plain texts at pixel sizes. Each returns how many
+  // glyphs were new.
   int PrewarmUi(const uikit::Object& tree, float scale);
-  int PrewarmPackage(const uikit::Package& package, float scale);
+  int PrewarmPackage(const uikit::Package& package, float scale,
+                     std::string_view extra = kRuntimeCharacters);
   int PrewarmTexts(std::span<const std::string> texts, std::span<const int> pixelSizes);
 
   Renderer& GetRenderer() { return *renderer_; }

@@ -340,34 +340,32 @@ void UiTreeRenderer::DropDeadTextures() {
   }
 }
 
-int UiTreeRenderer::Prewarm(const uikit::Object& tree, GlyphAtlas& atlas, float scale) {
+int UiTreeRenderer::Prewarm(const uikit::Object& tree, GlyphAtlas& atlas, float scale,
+                            std::string_view extra) {
   int added = 0;
   const float s = scale * std::max(std::abs(tree.ScaleX()), std::abs(tree.ScaleY()));
-  auto size = [&](float fontSize) { return static_cast<int>(std::lround(fontSize * s)); };
+  auto warm = [&](float fontSize, std::string_view text, float outline, bool bold) {
+    const int size = static_cast<int>(std::lround(fontSize));
+    const int stroke = outline > 0.0f ? std::max(1, static_cast<int>(std::lround(outline))) : 0;
+    for (std::string_view t : {text, extra}) {
+      if (t.empty()) continue;
+      added += atlas.Prewarm(font_, size, t, 0, bold);
+      if (stroke > 0) added += atlas.Prewarm(font_, size, t, stroke, bold);
+    }
+  };
   auto picture = [&](const uikit::Picture* p, float w, float h) {
     if (!p) return;
     const float k = p->width > 0.0f ? std::max(w / p->width, h / std::max(p->height, 1e-3f)) : 1.0f;
     for (const auto& shape : p->shapes) {
       if (shape.type != uikit::ShapeType::Glyph || shape.text.empty()) continue;
-      const int outline = static_cast<int>(std::lround(shape.lineWidth * s * k));
-      added += atlas.Prewarm(font_, static_cast<int>(std::lround(shape.fontSize * s * k)),
-                             shape.text, 0, shape.bold);
-      if (outline > 0) {
-        added += atlas.Prewarm(font_, static_cast<int>(std::lround(shape.fontSize * s * k)),
-                               shape.text, outline, shape.bold);
-      }
+      warm(shape.fontSize * s * k, shape.text, shape.lineWidth * s * k, shape.bold);
     }
   };
   switch (tree.Kind()) {
     case uikit::ObjectKind::Text: {
       const auto& text = static_cast<const uikit::TextField&>(tree);
       const auto& st = text.Style();
-      added += atlas.Prewarm(font_, size(st.fontSize), text.Text(), 0, st.bold);
-      if (st.strokeWidth > 0.0f) {
-        added +=
-            atlas.Prewarm(font_, size(st.fontSize), text.Text(),
-                          std::max(1, static_cast<int>(std::lround(st.strokeWidth * s))), st.bold);
-      }
+      warm(st.fontSize * s, text.Text(), st.strokeWidth * s, st.bold);
       break;
     }
     case uikit::ObjectKind::Image:
@@ -382,7 +380,7 @@ int UiTreeRenderer::Prewarm(const uikit::Object& tree, GlyphAtlas& atlas, float 
   if (const auto* component = dynamic_cast<const uikit::Component*>(&tree)) {
     for (int i = 0; i < component->NumChildren(); ++i) {
       if (const uikit::Object* child = component->GetChildAt(i)) {
-        added += Prewarm(*child, atlas, s);
+        added += Prewarm(*child, atlas, s, extra);
       }
     }
   }

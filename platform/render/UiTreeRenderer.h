@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/render/GlyphAtlas.h"
@@ -46,9 +47,11 @@ class UiTreeRenderer {
   // coordinates.
   void RecordObject(const uikit::Object& object, UiDrawList& list);
 
-  // Rasterises the texts of the tree (shown or not) at `scale` pixels per UI unit; returns
-  // how many glyphs were new.
-  int Prewarm(const uikit::Object& tree, GlyphAtlas& atlas, float scale);
+  // Rasterises the texts of the tree (shown or not) at `scale` pixels per UI unit, and
+  // `extra` (the characters code writes into fields at run time: digits, units) in every
+  // text style the tree uses; returns how many glyphs were new.
+  int Prewarm(const uikit::Object& tree, GlyphAtlas& atlas, float scale,
+              std::string_view extra = {});
 
   // Textures kept for PNG pictures (for tests and memory reports).
   size_t TextureCount() const;

@@ -64,7 +64,8 @@ TEST(FontSubsetTest, EveryCharacterOfTheGameTextsIsInTheFont) {
   int checked = 0;
   for (char32_t c : Decode(chars)) {
     if (!full->HasGlyph(c)) continue;  // nothing to cut: the face never had it
-    EXPECT_TRUE(subset->HasGlyph(c)) << "U+" << std::hex << static_cast<unsigned>(c);
+    EXPECT_TRUE(subset->HasGlyph(c)) << "U+" << std::hex << static_cast<unsigned>(c)
+                                     << " is missing (texts changed since the last build?)";
     ++checked;
   }
   EXPECT_GE(checked, 95);

@@ -147,6 +147,11 @@ TEST_F(UiTreeTest, TextIsDrawnAtScreenSizeAndPrewarmed) {
   const size_t glyphs = atlas_->GlyphCount();
   const Image shot = Draw();
   EXPECT_EQ(atlas_->GlyphCount(), glyphs) << "drawing needed no new glyph";
+  // Numbers the game writes in later were warmed in the same style.
+  EXPECT_EQ(tree_.Prewarm(root_, *atlas_, root_.ContentScale(), "0123456789"), 9);
+  text.SetText("第 12 关");
+  Draw();
+  EXPECT_EQ(atlas_->GlyphCount(), glyphs + 9);
   const int inside = CountPixelsNear(shot, Color::Hex(0xFFFFFF), 60, 0, 50, kW, 50);
   EXPECT_GT(inside, 150);
   EXPECT_EQ(CountPixelsNear(shot, Color::Hex(0xFFFFFF), 60, 0, 0, kW, 50) +
