@@ -206,6 +206,7 @@ void Root::PointerMove(Vec2 px) {
   if (!down_) return;
   if (Object* dragged = dragged_.Get()) {
     dragged->SetXY(dragged->X() + delta.x, dragged->Y() + delta.y);
+    dragMoved_ = dragMoved_ || delta.x != 0 || delta.y != 0;
     return;
   }
   if (auto* list = static_cast<List*>(scrollList_.Get())) {
@@ -225,7 +226,7 @@ void Root::PointerUp(Vec2 px) {
   Object* up = HitTest(pointer_);
   overUI_ = up != nullptr;
   Object* down = pressTarget_.Get();
-  const bool clicked = !scrolling_ && dragged_.Get() == nullptr;
+  const bool clicked = !scrolling_ && !dragMoved_;
   Release();
   if (down == nullptr) return;
   EventContext ctx;
@@ -260,6 +261,7 @@ void Root::Release() {
   if (auto* button = static_cast<Button*>(pressedButton_.Get())) button->SetPressed(false);
   down_ = false;
   scrolling_ = false;
+  dragMoved_ = false;
   pressTarget_.Set(nullptr);
   pressedButton_.Set(nullptr);
   dragged_.Set(nullptr);

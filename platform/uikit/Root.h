@@ -117,6 +117,7 @@ class Root : public Component {
   bool down_ = false;
   bool overUI_ = false;
   bool scrolling_ = false;
+  bool dragMoved_ = false;
   Vec2 pointer_;
   Vec2 downAt_;
   Weak pressTarget_;

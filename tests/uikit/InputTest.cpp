@@ -147,6 +147,9 @@ TEST_F(InputTest, ListsRenderItemsReportItemClicksAndScrollWhenDragged) {
       [&](EventContext& e) { clicked.push_back(std::any_cast<int>(e.item->data)); });
   tap::TapAt(root(), {200, 600 + 60 + 25});
   EXPECT_EQ(clicked, (std::vector<int>{1}));
+  EXPECT_TRUE(tap::TapItem(root(), v, "list", 3).reached);
+  EXPECT_EQ(clicked, (std::vector<int>{1, 3}));
+  EXPECT_THROW(tap::TapItem(root(), v, "list", 9), tap::TapError);
 
   // A drag scrolls the list and is no click.
   root().PointerDown({200, 790});
@@ -154,7 +157,7 @@ TEST_F(InputTest, ListsRenderItemsReportItemClicksAndScrollWhenDragged) {
   root().PointerMove({200, 700});
   root().PointerUp({200, 700});
   EXPECT_FLOAT_EQ(list->ScrollPos(), 90);
-  EXPECT_EQ(clicked.size(), 1u);
+  EXPECT_EQ(clicked.size(), 2u);
 
   list->SetNumItems(2);  // shrinking keeps the first items and the scroll in range
   EXPECT_EQ(list->NumItems(), 2);

@@ -49,6 +49,21 @@ TapResult Tap(Root& root, const Component& scope, std::string_view path) {
   return result;
 }
 
+TapResult TapItem(Root& root, const Component& scope, std::string_view path, int index) {
+  const auto* list = dynamic_cast<const Component*>(&Find(scope, path));
+  const Object* item = list ? list->GetChildAt(index) : nullptr;
+  if (item == nullptr) {
+    throw TapError("tap: " + scope.Name() + "." + std::string(path) + " has no item " +
+                   std::to_string(index));
+  }
+  const Vec2 centre = item->LocalToGlobal({item->Width() * 0.5f, item->Height() * 0.5f});
+  TapResult result;
+  result.hit = root.HitTest(centre);
+  result.reached = Inside(result.hit, *item);
+  TapAt(root, centre);
+  return result;
+}
+
 TapResult Press(Root& root, const Component& scope, std::string_view path) {
   const Object& child = Find(scope, path);
   const Vec2 centre = CentreOf(scope, path);

@@ -27,6 +27,8 @@ struct TapResult {
 // The child's centre in root coordinates; throws TapError when the child is missing.
 Vec2 CentreOf(const Component& scope, std::string_view path);
 TapResult Tap(Root& root, const Component& scope, std::string_view path);
+// Taps the index-th child of the component at `path` (list items: TapItem(root, pane, "list", 2)).
+TapResult TapItem(Root& root, const Component& scope, std::string_view path, int index);
 // Press and release at a point in root coordinates; answers what was hit.
 Object* TapAt(Root& root, Vec2 point);
 // Press at the child's centre and hold (touch-begin only); Release lets go where it was.

@@ -18,6 +18,11 @@ uikit::testing::TapResult TapWindowChild(const std::string& winName, std::string
   return uikit::testing::Tap(uikit::Root::Main(), pane, child);
 }
 
+uikit::testing::TapResult TapWindowListItem(const std::string& winName, std::string_view listPath,
+                                            int index) {
+  return uikit::testing::TapItem(uikit::Root::Main(), OpenPane(winName), listPath, index);
+}
+
 uikit::Vec2 WindowChildCentre(const std::string& winName, std::string_view child) {
   return uikit::testing::CentreOf(OpenPane(winName), child);
 }

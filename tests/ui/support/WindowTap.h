@@ -10,5 +10,8 @@
 #include "platform/uikit/testing/Tap.h"
 
 uikit::testing::TapResult TapWindowChild(const std::string& winName, std::string_view child);
+// Taps item `index` of the list (or any component) at `listPath`.
+uikit::testing::TapResult TapWindowListItem(const std::string& winName, std::string_view listPath,
+                                            int index);
 // The child's centre on the root, for drags and presses of your own.
 uikit::Vec2 WindowChildCentre(const std::string& winName, std::string_view child);
