@@ -68,10 +68,14 @@ void Runtime::RemovePhase(int id) {
 }
 
 void Runtime::Replace(std::unique_ptr<Scene> next) {
+  // A load asked for from the callbacks below waits for a frame's end, never frees the
+  // scene whose callbacks are running.
+  replacing_ = true;
   scene_.reset();  // OnDestroy of the old scene runs first
   scene_ = std::move(next);
   Scene::SetCurrent(scene_.get());
   if (scene_) scene_->Awaken();
+  replacing_ = false;
   if (!scene_) return;
   const auto listeners = sceneListeners_;
   for (const auto& [id, listener] : listeners)
@@ -79,7 +83,7 @@ void Runtime::Replace(std::unique_ptr<Scene> next) {
 }
 
 void Runtime::LoadScene(std::string_view resourcePath) {
-  if (inFrame_) {
+  if (inFrame_ || replacing_) {
     pendingScene_ = std::string(resourcePath);
     return;
   }

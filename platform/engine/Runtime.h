@@ -43,8 +43,9 @@ class Runtime {
 
   Scene* scene() const { return scene_.get(); }
   // Replaces the current scene by the one in the file. Outside a frame it happens at once and
-  // a faulty file throws (the old scene stays); inside a frame it waits for the frame's end
-  // and a faulty file is logged. The old scene is unloaded before the new one wakes.
+  // a faulty file throws (the old scene stays); inside a frame (or from a scene's own Awake)
+  // it waits for the frame's end and a faulty file is logged. The old scene is unloaded
+  // before the new one wakes.
   void LoadScene(std::string_view resourcePath);
   // Makes an already built scene current (tests, tools); wakes it if it has not woken.
   void SetScene(std::unique_ptr<Scene> scene);
@@ -81,6 +82,7 @@ class Runtime {
   std::vector<std::pair<int, SceneListener>> sceneListeners_;
   std::string pendingScene_;
   bool inFrame_ = false;
+  bool replacing_ = false;
   int nextId_ = 1;
   double nextFrameAt_ = -1.0;
 };

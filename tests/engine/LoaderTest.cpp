@@ -179,3 +179,18 @@ TEST_F(LoaderTest, SceneTextAndImageElementsRead) {
   EXPECT_EQ(image->size(), glm::vec2(64, 32));
   EXPECT_EQ(scene->Find("Picture")->GetComponent<SpriteRenderer>()->sprite().name, "hb_en");
 }
+
+TEST_F(LoaderTest, RenderersSharingAMaterialFileAreTintedApart) {
+  const json doc = json::parse(R"({"objects": [
+      {"name": "Rope1", "components": [{"type": "MeshRenderer", "material": "Materials/Red"}]},
+      {"name": "Rope2", "components": [{"type": "MeshRenderer", "material": "Materials/Red"}]}]})");
+  auto scene = LoadScene(doc, "Scenes/Ropes");
+  auto* a = scene->Find("Rope1")->GetComponent<MeshRenderer>();
+  auto* b = scene->Find("Rope2")->GetComponent<MeshRenderer>();
+  a->material().SetColor("_Color", {0, 1, 1, 1});
+  a->material().SetColor("_EmissionColor", {0, 1, 1, 1});
+  EXPECT_EQ(b->material().color, glm::vec4(1, 0, 0, 1));
+  EXPECT_EQ(b->material().GetColor("_EmissionColor"), glm::vec4(0.1f, 0, 0, 1));
+  EXPECT_EQ(Material::Load("Materials/Red").color, glm::vec4(1, 0, 0, 1));
+  EXPECT_THROW(a->material().SetColor("_Glow", {1, 1, 1, 1}), std::invalid_argument);
+}

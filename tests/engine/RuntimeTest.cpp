@@ -8,7 +8,9 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Messages.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/SceneLoader.h"
 #include "platform/engine/Time.h"
 #include "tests/engine/TestComponents.h"
 
@@ -37,6 +39,14 @@ class Answering : public Component {
     if (method != "OnAnswer") return false;
     got.push_back(text);
     return true;
+  }
+};
+
+class Switcher : public Component {
+ public:
+  static inline std::function<void()> onAwake;
+  void Awake() override {
+    if (onAwake) onAwake();
   }
 };
 
@@ -213,4 +223,21 @@ TEST_F(RuntimeTest, RealtimeRunsKeepTheTargetFrameRate) {
   EXPECT_GE(took, 0.095);
   // Simulated time stays the fixed sixtieth a frame whatever the pacing.
   EXPECT_NEAR(Time::timeAsDouble(), 11.0 / 60.0, 1e-9);
+}
+
+TEST_F(RuntimeTest, ASceneThatLoadsAnotherFromItsAwakeIsNotFreedUnderItself) {
+  Resources::SetRoot(RG_FIXTURES_DIR "/engine");
+  enginetest::RegisterTestComponents();
+  ComponentRegistry::Register<Switcher>("Switcher");
+  Switcher::onAwake = [this] { runtime.LoadScene("Scenes/Board"); };
+  runtime.SetScene(
+      BuildScene(nlohmann::json::parse(R"({"name": "First", "objects": [{"name": "Launcher",
+          "components": [{"type": "Switcher"}, {"type": "Recorder"}]}]})"),
+                 "Scenes/First"));
+  Switcher::onAwake = nullptr;
+  EXPECT_EQ(runtime.scene()->name(), "First");
+  EXPECT_EQ(Count("Awake Launcher"), 1) << "the rest of the scene still wakes";
+  runtime.Frame();
+  EXPECT_EQ(runtime.scene()->name(), "Board");
+  EXPECT_EQ(Count("OnDestroy Launcher"), 1);
 }
