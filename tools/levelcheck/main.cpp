@@ -35,6 +35,8 @@ struct Row {
   int steps = 0;
 };
 
+bool verbose = false;
+
 struct Outcome {
   bool solved = false;
   int moves = 0;
@@ -95,7 +97,17 @@ bool Play(PuzzleHarness& h, const Row& row, const ropegen::LevelLayout& layout,
       const int hole = AnyPresentHole(h);
       if (hole >= 0) h.Recheck(hole);
     }
-    if (h.RopesLeft() != model.RemainingCount() || failed) return false;
+    if (h.RopesLeft() != model.RemainingCount() || failed) {
+      if (verbose)
+        std::printf(
+            "  %s: after %s the board has %d ropes, the paper %d%s\n",
+            ropegen::Describe(solution.actions).c_str(),
+            a.kind == ropegen::Action::Kind::Move
+                ? ("rope " + std::to_string(a.rope) + " -> " + std::to_string(a.hole)).c_str()
+                : "a recheck",
+            h.RopesLeft(), model.RemainingCount(), failed ? " (lost)" : "");
+      return false;
+    }
   }
   h.Frames(40);
   return h.Won() && !failed;
@@ -105,6 +117,16 @@ Outcome Check(PuzzleHarness& h, const Row& row) {
   Outcome out;
   Load(h, row);
   const ropegen::LevelLayout layout = Paper(h, row);
+  if (verbose) {
+    std::printf("  holes:");
+    for (int i = 0; i < layout.ropes; ++i)
+      std::printf(" %d", layout.holes[i]);
+    std::printf("  twists:");
+    for (int i = 0; i < layout.ropes; ++i)
+      for (int k = i + 1; k < layout.ropes; ++k)
+        std::printf(" %d%d:%+d", i, k, layout.twist[i][k]);
+    std::printf("\n");
+  }
   if (const std::string why = layout.Validate(); !why.empty()) {
     out.note = why;
     return out;
@@ -156,7 +178,9 @@ int main(int argc, char** argv) {
   std::optional<std::set<int>> levels, challenges;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (i + 1 < argc && arg == "--assets") {
+    if (arg == "--verbose") {
+      verbose = true;
+    } else if (i + 1 < argc && arg == "--assets") {
       assets = argv[++i];
     } else if (i + 1 < argc && arg == "--levels") {
       levels = ParseList(argv[++i]);

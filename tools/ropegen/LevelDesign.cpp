@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 namespace ropegen {
 
@@ -85,6 +86,33 @@ bool EveryRopeCrosses(const LevelLayout& l) {
   return true;
 }
 
+// Where along rope i (0 at its end, 1 at its anchor) the straight ropes i and k cross.
+float CrossingAt(const LevelLayout& l, int i, int k) {
+  const float de = HoleX(l.holes[k]) - HoleX(l.holes[i]);
+  const float da = AnchorPosition(k, l.ropes, l.type).x - AnchorPosition(i, l.ropes, l.type).x;
+  return de / (de - da);
+}
+
+// Each crossing needs room of its own along both ropes, or which rope lies on top there is
+// left to chance (three ropes through one point cannot each lie over the next).
+bool CrossingsApart(const LevelLayout& l) {
+  constexpr float kRoom = 0.2f;
+  for (int i = 0; i < l.ropes; ++i) {
+    std::vector<float> at;
+    for (int k = 0; k < l.ropes; ++k) {
+      if (k == i) continue;
+      const int a = std::min(i, k), b = std::max(i, k);
+      if (l.holes[a] > l.holes[b]) at.push_back(CrossingAt(l, i, k));
+    }
+    for (std::size_t x = 0; x < at.size(); ++x) {
+      if (at[x] < kRoom * 0.5f || at[x] > 1.0f - kRoom * 0.5f) return false;
+      for (std::size_t y = x + 1; y < at.size(); ++y)
+        if (std::fabs(at[x] - at[y]) < kRoom) return false;
+    }
+  }
+  return true;
+}
+
 LevelLayout Search(const Plan& plan, uint32_t seed, int* moves) {
   Draw draw(seed);
   for (int attempt = 0; attempt < 20000; ++attempt) {
@@ -98,7 +126,7 @@ LevelLayout Search(const Plan& plan, uint32_t seed, int* moves) {
       std::swap(holes[i], holes[draw.Below(i + 1)]);
     for (int i = 0; i < l.ropes; ++i)
       l.holes[i] = holes[i];
-    if (!EveryRopeCrosses(l)) continue;
+    if (!EveryRopeCrosses(l) || !CrossingsApart(l)) continue;
     for (int i = 0; i < l.ropes; ++i) {
       for (int k = i + 1; k < l.ropes; ++k)
         l.twist[i][k] = l.holes[i] > l.holes[k] ? (draw.Below(2) == 0 ? 1 : -1) : 0;
@@ -110,6 +138,23 @@ LevelLayout Search(const Plan& plan, uint32_t seed, int* moves) {
     }
   }
   throw std::runtime_error("no layout found for a plan");
+}
+
+// Seeds moved on where the level checker found the first layout of a plan not to play out
+// on the real ropes as it does on paper: level (or 100 + challenge) and how far to move.
+struct Reseed {
+  int row;
+  uint32_t by;
+};
+constexpr Reseed kReseeds[] = {
+    {0, 0}, {34, 1}, {37, 1}, {40, 2}, {46, 3}, {108, 1}, {112, 1}, {114, 1},
+};
+
+uint32_t SeedShift(int row) {
+  for (const Reseed& r : kReseeds) {
+    if (r.row == row) return r.by * 1000003u;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -129,7 +174,8 @@ std::vector<DesignedLevel> DesignAll() {
       d.layout.twist[0][1] = 1;
       d.moves = Solve(d.layout).moves;
     } else {
-      d.layout = Search(plan, 7919u * static_cast<uint32_t>(level) + 17u, &d.moves);
+      d.layout =
+          Search(plan, 7919u * static_cast<uint32_t>(level) + 17u + SeedShift(level), &d.moves);
     }
     d.havePig = HavePig(level);
     d.newresult = 1 + level / 20;
@@ -144,7 +190,9 @@ std::vector<DesignedLevel> DesignAll() {
     d.number = n;
     d.layoutNumber = kChallengeLayoutBase + n;
     const Plan plan = ChallengePlan(n);
-    d.layout = Search(plan, 104729u * static_cast<uint32_t>(n) + 3u, &d.moves);
+    d.layout =
+        Search(plan, 104729u * static_cast<uint32_t>(n) + 3u + SeedShift(kChallengeLayoutBase + n),
+               &d.moves);
     d.challengeType = n % 3 == 0 ? 0 : 1;
     // Tight but fair: one spare move (two on the first challenges).
     d.steps = d.moves + (n <= 2 ? 2 : 1);
