@@ -55,6 +55,7 @@ class Component {
   bool live_ = false;  // OnEnable ran and OnDisable has not since
   bool started_ = false;
   bool destroyed_ = false;
+  bool ended_ = false;  // OnDestroy ran
 };
 
 }  // namespace engine

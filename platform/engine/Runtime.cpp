@@ -1,6 +1,7 @@
 #include "platform/engine/Runtime.h"
 
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/engine/Application.h"

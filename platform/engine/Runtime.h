@@ -48,6 +48,7 @@ class Runtime {
   // before the new one wakes.
   void LoadScene(std::string_view resourcePath);
   // Makes an already built scene current (tests, tools); wakes it if it has not woken.
+  // Outside a frame only (inside one it throws std::logic_error).
   void SetScene(std::unique_ptr<Scene> scene);
   int AddSceneLoadedListener(SceneListener listener);
   void RemoveSceneLoadedListener(int id);

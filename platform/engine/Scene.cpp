@@ -66,12 +66,8 @@ void Scene::Unload() {
       DeactivateComponent(*c);
   }
   for (GameObject* o : all) {
-    for (Component* c : ComponentsOf(*o)) {
-      if (c->awake_ && !c->destroyed_) {
-        c->destroyed_ = true;
-        Call(*c, &Component::OnDestroy, "OnDestroy");
-      }
-    }
+    for (Component* c : ComponentsOf(*o))
+      End(*c);
   }
   doomedObjects_.clear();
   doomedComponents_.clear();
@@ -166,6 +162,13 @@ void Scene::Destroy(Component& component) {
   doomedComponents_.push_back(&component);
 }
 
+void Scene::End(Component& c) {
+  c.destroyed_ = true;
+  if (!c.awake_ || c.ended_) return;
+  c.ended_ = true;
+  Call(c, &Component::OnDestroy, "OnDestroy");
+}
+
 void Scene::FreeObject(GameObject& object) {
   std::vector<GameObject*> subtree;
   CollectAll(object, subtree);
@@ -174,12 +177,8 @@ void Scene::FreeObject(GameObject& object) {
       DeactivateComponent(*c);
   }
   for (GameObject* o : subtree) {
-    for (Component* c : ComponentsOf(*o)) {
-      if (c->awake_ && !c->destroyed_) {
-        c->destroyed_ = true;
-        Call(*c, &Component::OnDestroy, "OnDestroy");
-      }
-    }
+    for (Component* c : ComponentsOf(*o))
+      End(*c);
   }
   // Anything in the subtree queued since then goes with it.
   std::erase_if(doomedComponents_,
@@ -204,7 +203,7 @@ void Scene::FlushDestroyed() {
         c->live_ = false;
         Call(*c, &Component::OnDisable, "OnDisable");
       }
-      if (c->awake_) Call(*c, &Component::OnDestroy, "OnDestroy");
+      End(*c);
       GameObject& owner = c->gameObject();
       Untrack(*c);
       auto& list = owner.components_;

@@ -119,6 +119,7 @@ class Scene {
   void CollectLive(std::vector<Component*>& out) const;
   void HierarchyChanged(GameObject& object, bool nowActive);
   void FreeObject(GameObject& object);
+  void End(Component& component);  // OnDestroy, once, for a component that woke
   void Unload();
 
   std::string name_;

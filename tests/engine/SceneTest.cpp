@@ -176,6 +176,17 @@ TEST_F(SceneTest, OnDestroyMayDestroyOthersAndUnloadCallsOnDestroy) {
   EXPECT_EQ(Count("OnDestroy A"), 1);
   EXPECT_EQ(Count("OnDestroy B"), 1);
   EXPECT_EQ(scene->rootCount(), 0);
+  // A component destroyed on its own and with its object, in either order: one OnDestroy.
+  Recorder* e = scene->CreateObject("E").AddComponent<Recorder>();
+  Recorder* f = scene->CreateObject("F").AddComponent<Recorder>();
+  Destroy(*e);
+  Destroy(e->gameObject());
+  Destroy(f->gameObject());
+  Destroy(*f);
+  scene->FlushDestroyed();
+  EXPECT_EQ(Count("OnDestroy E"), 1);
+  EXPECT_EQ(Count("OnDestroy F"), 1);
+  EXPECT_EQ(Count("OnDisable F"), 1);
   scene->CreateObject("C").AddComponent<Recorder>();
   scene.reset();
   EXPECT_EQ(Count("OnDisable C"), 1);
