@@ -17,14 +17,11 @@ namespace render {
 
 namespace {
 
-// Lighting runs per vertex: under a software rasteriser the fragment work is what costs, and
-// the meshes (flat faces, finely ringed tubes) shade the same either way.
-constexpr const char* kMeshVs = R"(#version 300 es
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-uniform mat4 uModel;
-uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
+// Flat-faced meshes (the board, boxes) are lit per vertex: under a software rasteriser the
+// fragment work is what costs, and a flat face shades the same either way. Curved meshes
+// (ropes, pins, cylinders) are lit per pixel so a few sides still read as round; they cover
+// little of the screen. One source, two variants.
+constexpr const char* kLighting = R"(
 uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform float uSpecular;
@@ -32,30 +29,56 @@ uniform vec3 uLightDir;
 uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uEye;
-out vec4 vColor;
+vec4 shade(vec3 n, vec3 world) {
+  vec3 l = -uLightDir;
+  float diffuse = max(dot(n, l), 0.0);
+  vec3 h = normalize(l + normalize(uEye - world));
+  float spec = pow(max(dot(n, h), 0.0), 32.0) * uSpecular * step(0.0001, diffuse);
+  vec3 c = uColor.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * spec + uEmission;
+  return vec4(c, uColor.a);
+}
+)";
+
+constexpr const char* kMeshVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+uniform mat3 uNormalMat;
 out vec3 vWorld;
+#if PER_PIXEL
+out vec3 vNormal;
+#else
+out vec4 vColor;
+#endif
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
   vec3 n = normalize(uNormalMat * aNormal);
-  vec3 l = -uLightDir;
-  float diffuse = max(dot(n, l), 0.0);
-  vec3 h = normalize(l + normalize(uEye - w.xyz));
-  float spec = pow(max(dot(n, h), 0.0), 32.0) * uSpecular * step(0.0001, diffuse);
-  vec3 c = uColor.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * spec + uEmission;
-  vColor = vec4(c, uColor.a);
+#if PER_PIXEL
+  vNormal = n;
+#else
+  vColor = shade(n, w.xyz);
+#endif
   gl_Position = uViewProj * w;
 }
 )";
 
-constexpr const char* kMeshFs = R"(#version 300 es
-precision highp float;
-in vec4 vColor;
+constexpr const char* kMeshFs = R"(
 in vec3 vWorld;
+#if PER_PIXEL
+in vec3 vNormal;
+#else
+in vec4 vColor;
+#endif
 uniform int uPattern;
 out vec4 oColor;
 void main() {
+#if PER_PIXEL
+  vec4 c = shade(normalize(vNormal), vWorld);
+#else
   vec4 c = vColor;
+#endif
   if (uPattern == 1) {
     // Bands across the rope whichever way it runs, softened over a pixel.
     float t = fract(dot(vWorld, vec3(0.25, 0.45, 0.86)) * 9.0);
@@ -66,6 +89,11 @@ void main() {
   oColor = c;
 }
 )";
+
+std::string MeshSource(bool perPixel, const char* body) {
+  return std::string("#version 300 es\nprecision highp float;\n#define PER_PIXEL ") +
+         (perPixel ? "1" : "0") + "\n" + kLighting + body;
+}
 
 constexpr const char* kBurstVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
@@ -242,6 +270,7 @@ struct Renderer::Impl {
     GLsizeiptr vertexBytes = 0, indexBytes = 0;
     size_t vertexCount = 0;
     bool valid = true;
+    bool curved = false;  // some face's vertex normals differ: lit per pixel
   };
   struct DynamicBuffer {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -252,11 +281,13 @@ struct Renderer::Impl {
     std::uint64_t version = 0;
   };
 
-  GLuint meshProgram = 0, burstProgram = 0, uiProgram = 0;
-  struct {
+  struct MeshProgram {
+    GLuint id = 0;
     GLint model, viewProj, normalMat, color, emission, specular, lightDir, lightColor, ambient, eye,
         pattern;
-  } mesh{};
+  };
+  MeshProgram flat, smooth;  // lit per vertex, per pixel
+  GLuint burstProgram = 0, uiProgram = 0;
   GLint burstViewProj = -1;
   GLint uiScreen = -1, uiTex = -1;
 
@@ -317,16 +348,24 @@ struct Renderer::Impl {
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
   Impl& r = *impl_;
-  r.meshProgram = Link(kMeshVs, kMeshFs);
+  for (bool perPixel : {false, true}) {
+    const GLuint p =
+        Link(MeshSource(perPixel, kMeshVs).c_str(), MeshSource(perPixel, kMeshFs).c_str());
+    (perPixel ? r.smooth : r.flat) = {p,
+                                      glGetUniformLocation(p, "uModel"),
+                                      glGetUniformLocation(p, "uViewProj"),
+                                      glGetUniformLocation(p, "uNormalMat"),
+                                      glGetUniformLocation(p, "uColor"),
+                                      glGetUniformLocation(p, "uEmission"),
+                                      glGetUniformLocation(p, "uSpecular"),
+                                      glGetUniformLocation(p, "uLightDir"),
+                                      glGetUniformLocation(p, "uLightColor"),
+                                      glGetUniformLocation(p, "uAmbient"),
+                                      glGetUniformLocation(p, "uEye"),
+                                      glGetUniformLocation(p, "uPattern")};
+  }
   r.burstProgram = Link(kBurstVs, kBurstFs);
   r.uiProgram = Link(kUiVs, kUiFs);
-  const GLuint p = r.meshProgram;
-  r.mesh = {glGetUniformLocation(p, "uModel"),     glGetUniformLocation(p, "uViewProj"),
-            glGetUniformLocation(p, "uNormalMat"), glGetUniformLocation(p, "uColor"),
-            glGetUniformLocation(p, "uEmission"),  glGetUniformLocation(p, "uSpecular"),
-            glGetUniformLocation(p, "uLightDir"),  glGetUniformLocation(p, "uLightColor"),
-            glGetUniformLocation(p, "uAmbient"),   glGetUniformLocation(p, "uEye"),
-            glGetUniformLocation(p, "uPattern")};
   r.burstViewProj = glGetUniformLocation(r.burstProgram, "uViewProj");
   r.uiScreen = glGetUniformLocation(r.uiProgram, "uScreen");
   r.uiTex = glGetUniformLocation(r.uiProgram, "uTex");
@@ -386,12 +425,28 @@ Renderer::~Renderer() {
   }
   for (auto& p : r.glyphPages)
     glDeleteTextures(1, &p.texture);
-  glDeleteProgram(r.meshProgram);
+  glDeleteProgram(r.flat.id);
+  glDeleteProgram(r.smooth.id);
   glDeleteProgram(r.burstProgram);
   glDeleteProgram(r.uiProgram);
 }
 
 namespace {
+
+bool IsCurved(std::span<const MeshVertex> vertices, std::span<const std::uint32_t> indices) {
+  for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+    if (indices[i] >= vertices.size() || indices[i + 1] >= vertices.size() ||
+        indices[i + 2] >= vertices.size()) {
+      continue;
+    }
+    const glm::vec3& a = vertices[indices[i]].normal;
+    if (glm::dot(a, vertices[indices[i + 1]].normal) < 0.9999f ||
+        glm::dot(a, vertices[indices[i + 2]].normal) < 0.9999f) {
+      return true;
+    }
+  }
+  return false;
+}
 
 void Interleave(std::span<const glm::vec3> positions, std::span<const glm::vec3> normals,
                 std::vector<MeshVertex>& out) {
@@ -420,6 +475,7 @@ MeshId Renderer::CreateMesh(const MeshData& data) {
   MeshAttributes();
   glBindVertexArray(0);
   m.indexCount = static_cast<GLsizei>(data.indices.size());
+  m.curved = IsCurved(data.vertices, data.indices);
   m.vertexBytes = static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex));
   m.indexBytes = static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t));
   m.vertexCount = data.vertices.size();
@@ -470,6 +526,7 @@ void Renderer::UpdateMesh(MeshId id, std::span<const glm::vec3> positions,
   m.indexCount = static_cast<GLsizei>(indices.size());
   m.valid = std::all_of(indices.begin(), indices.end(),
                         [&](std::uint32_t k) { return k < m.vertexCount; });
+  m.curved = m.valid && IsCurved(r.scratch, indices);
 }
 
 int Renderer::MeshCount() const {
@@ -528,31 +585,38 @@ void Renderer::DrawScene(const SceneFrame& scene) {
   // every one visible (the cost is small: hidden faces fail the depth test early).
   glDisable(GL_CULL_FACE);
 
-  glUseProgram(r.meshProgram);
-  glUniformMatrix4fv(r.mesh.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
   const glm::vec3 lightDir = glm::normalize(scene.light.direction);
-  glUniform3f(r.mesh.lightDir, lightDir.x, lightDir.y, lightDir.z);
   const Color lc = scene.light.color * scene.light.intensity;
-  glUniform3f(r.mesh.lightColor, lc.r, lc.g, lc.b);
-  glUniform3f(r.mesh.ambient, scene.light.ambient.r, scene.light.ambient.g, scene.light.ambient.b);
-  glUniform3f(r.mesh.eye, scene.camera.position.x, scene.camera.position.y,
-              scene.camera.position.z);
-
+  for (const Impl::MeshProgram* p : {&r.flat, &r.smooth}) {
+    glUseProgram(p->id);
+    glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3f(p->lightDir, lightDir.x, lightDir.y, lightDir.z);
+    glUniform3f(p->lightColor, lc.r, lc.g, lc.b);
+    glUniform3f(p->ambient, scene.light.ambient.r, scene.light.ambient.g, scene.light.ambient.b);
+    glUniform3f(p->eye, scene.camera.position.x, scene.camera.position.y, scene.camera.position.z);
+  }
+  const Impl::MeshProgram* current = nullptr;
+  auto use = [&](const Impl::MeshProgram& p) {
+    if (current != &p) glUseProgram(p.id);
+    current = &p;
+  };
   auto material = [&](const glm::mat4& model, const Color& color, const Color& emission,
                       float specular, Pattern pattern) {
-    glUniform1i(r.mesh.pattern, static_cast<GLint>(pattern));
-    glUniformMatrix4fv(r.mesh.model, 1, GL_FALSE, glm::value_ptr(model));
+    const Impl::MeshProgram& p = *current;
+    glUniform1i(p.pattern, static_cast<GLint>(pattern));
+    glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(model));
     const glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(model));
-    glUniformMatrix3fv(r.mesh.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
-    glUniform4f(r.mesh.color, color.r, color.g, color.b, color.a);
-    glUniform3f(r.mesh.emission, emission.r, emission.g, emission.b);
-    glUniform1f(r.mesh.specular, specular);
+    glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
+    glUniform4f(p.color, color.r, color.g, color.b, color.a);
+    glUniform3f(p.emission, emission.r, emission.g, emission.b);
+    glUniform1f(p.specular, specular);
   };
 
   auto drawMesh = [&](const MeshDraw& draw) {
     if (draw.mesh == 0 || draw.mesh > r.meshes.size()) return;
     const Impl::GpuMesh& m = r.meshes[draw.mesh - 1];
     if (m.vao == 0 || m.indexCount == 0 || !m.valid) return;
+    use(m.curved ? r.smooth : r.flat);
     material(draw.model, draw.color, draw.emission, draw.specular, draw.pattern);
     glBindVertexArray(m.vao);
     glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
@@ -582,6 +646,7 @@ void Renderer::DrawScene(const SceneFrame& scene) {
     glBindVertexArray(r.tubes.vao);
     Stream(GL_ARRAY_BUFFER, r.tubes.vbo, r.tubeMesh.Vertices(), r.tubes.vboCapacity);
     Stream(GL_ELEMENT_ARRAY_BUFFER, r.tubes.ibo, r.tubeMesh.Indices(), r.tubes.iboCapacity);
+    use(r.smooth);
     for (size_t i = 0; i < scene.tubes.size(); ++i) {
       const TubeRange& range = r.tubeRanges[i];
       if (range.indexCount == 0) continue;
@@ -602,7 +667,6 @@ void Renderer::DrawScene(const SceneFrame& scene) {
     };
     std::stable_sort(r.blended.begin(), r.blended.end(),
                      [&](const MeshDraw* a, const MeshDraw* b) { return depth(a) > depth(b); });
-    glUseProgram(r.meshProgram);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);

@@ -17,6 +17,12 @@ glm::vec3 CatmullRom(const glm::vec3& p0, const glm::vec3& p1, const glm::vec3& 
                  (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * t3);
 }
 
+glm::vec3 CatmullRomTangent(const glm::vec3& p0, const glm::vec3& p1, const glm::vec3& p2,
+                            const glm::vec3& p3, float t) {
+  return 0.5f * ((-p0 + p2) + (2.0f * p0 - 5.0f * p1 + 4.0f * p2 - p3) * (2.0f * t) +
+                 (-p0 + 3.0f * p1 - 3.0f * p2 + p3) * (3.0f * t * t));
+}
+
 glm::vec3 AnyPerpendicular(const glm::vec3& t) {
   const glm::vec3 axis = std::abs(t.x) < 0.9f ? glm::vec3{1, 0, 0} : glm::vec3{0, 1, 0};
   return glm::normalize(glm::cross(t, axis));
@@ -71,9 +77,7 @@ TubeRange TubeMesh::Add(std::span<const glm::vec3> points, float radius,
     const glm::vec3 p0 = seg > 0 ? path_[seg - 1] : 2.0f * p1 - p2;
     const glm::vec3 p3 = seg + 2 < n ? path_[seg + 2] : 2.0f * p2 - p1;
     const glm::vec3 point = CatmullRom(p0, p1, p2, p3, t);
-    // The tangent from the neighbouring samples is smooth and never zero on a distinct path.
-    const float te = std::min(t + 0.01f, 1.0f), ts = std::max(t - 0.01f, 0.0f);
-    glm::vec3 tangent = CatmullRom(p0, p1, p2, p3, te) - CatmullRom(p0, p1, p2, p3, ts);
+    glm::vec3 tangent = CatmullRomTangent(p0, p1, p2, p3, t);
     const float len = glm::length(tangent);
     tangent = len > 1e-9f ? tangent / len : (i > 0 ? prevTangent : glm::normalize(p2 - p1));
     if (i == 0) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/Log.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/MeshRenderer.h"
@@ -147,6 +148,11 @@ TEST_F(EngineSceneTest, RenderToPngWritesTheSceneAndItsUi) {
   EXPECT_GT(CountPixelsOfHue(*shot, Color{kCyan.r, kCyan.g, kCyan.b}, 8.0f, 0.5f), 500);
   EXPECT_GT(CountPixelsNear(*shot, Color::Hex(0xFFFFFF), 40, 20, 20, 300, 50), 100)
       << "the text, drawn at the root's content scale";
+
+  platform::LogCapture log;
+  EXPECT_FALSE(RenderToPng(&scene_, &root, kW, kH, "/proc/no-such-dir/x.png", roots_))
+      << "a picture that cannot be written is a failure, not a silent success";
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "/proc/no-such-dir/x.png"));
 }
 
 }  // namespace
