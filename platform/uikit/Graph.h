@@ -6,6 +6,7 @@
 // parent or destroying it gives the held object back through its callback (once).
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <functional>
 
@@ -18,6 +19,7 @@ enum class GraphShape { Empty, Rect, RoundRect, Ellipse };
 struct HeldObject {
   std::uint64_t id = 0;                         // the owner's handle, for the renderer
   std::function<void(std::uint64_t)> giveBack;  // called once when the holder lets go
+  std::any payload;                             // what the renderer needs to find it
 };
 
 class Graph : public Object {
@@ -45,6 +47,7 @@ class Graph : public Object {
   void ForgetHeld(std::uint64_t id);
   bool HasHeld() const { return static_cast<bool>(held_.giveBack) || held_.id != 0; }
   std::uint64_t HeldId() const { return held_.id; }
+  const std::any& HeldPayload() const { return held_.payload; }
 
   bool ContainsLocal(Vec2 local) const override;
 

@@ -22,6 +22,13 @@ std::unique_ptr<Graph> Box(const char* name, float x, float y, float w, float h,
   return g;
 }
 
+HeldObject Held(std::uint64_t id, std::function<void(std::uint64_t)> giveBack) {
+  HeldObject h;
+  h.id = id;
+  h.giveBack = std::move(giveBack);
+  return h;
+}
+
 void ExpectRect(const Rect& r, float x, float y, float w, float h) {
   EXPECT_NEAR(r.x, x, 1e-3f);
   EXPECT_NEAR(r.y, y, 1e-3f);
@@ -176,16 +183,16 @@ TEST_F(ObjectTest, HolderGivesItsEffectBackExactlyOnce) {
 
   Component c;
   Graph& h = c.Add(Box("holder", 0, 0, 0, 0, GraphShape::Empty));
-  h.Hold({1, give});
-  h.Hold({2, give});  // replacing hands the first back
+  h.Hold(Held(1, give));
+  h.Hold(Held(2, give));  // replacing hands the first back
   EXPECT_EQ(back, (std::vector<std::uint64_t>{1}));
   h.ReleaseHeld();
   h.ReleaseHeld();
   EXPECT_EQ(back, (std::vector<std::uint64_t>{1, 2}));
 
-  h.Hold({3, give});
+  h.Hold(Held(3, give));
   h.ForgetHeld(3);  // the pool took it itself
-  h.Hold({4, give});
+  h.Hold(Held(4, give));
   auto removed = h.RemoveFromParent();
   EXPECT_EQ(back, (std::vector<std::uint64_t>{1, 2, 4}));
   removed.reset();
@@ -193,7 +200,7 @@ TEST_F(ObjectTest, HolderGivesItsEffectBackExactlyOnce) {
 
   {
     auto falling = Make("Falling");
-    falling->GetChildAs<Graph>("n1")->Hold({5, give});
+    falling->GetChildAs<Graph>("n1")->Hold(Held(5, give));
   }  // destroying the envelope destroys its holder
   EXPECT_EQ(back, (std::vector<std::uint64_t>{1, 2, 4, 5}));
 }
