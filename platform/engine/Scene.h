@@ -58,6 +58,19 @@ class Scene {
     return found;
   }
 
+  // Every T on active, not destroyed objects, in scene order.
+  template <typename T>
+  std::vector<T*> FindObjectsOfType() const {
+    std::vector<T*> found;
+    Walk([&](GameObject& o) {
+      if (o.activeInHierarchy() && !o.IsDestroyed())
+        for (T* t : o.GetComponents<T>())
+          found.push_back(t);
+      return true;
+    });
+    return found;
+  }
+
   int rootCount() const { return static_cast<int>(roots_.size()); }
   GameObject& GetRoot(int index) const { return *roots_.at(index); }
   int objectCount() const;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/base/Log.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Time.h"
 #include "platform/pool/SpawnPool.h"
@@ -42,6 +43,8 @@ void PoolManager::Tick() {
 }
 
 int PoolManager::Install(engine::Runtime& runtime) {
+  if (!engine::ComponentRegistry::Has("SpawnPool"))
+    engine::ComponentRegistry::Register<SpawnPool>("SpawnPool");
   return runtime.AddPhase(engine::Phase::Pool, "effect pool", &PoolManager::Tick);
 }
 

@@ -19,7 +19,8 @@ class PoolManager {
   static SpawnPool& Get(std::string_view name);
   // Due despawns of every pool, at the current scaled time.
   static void Tick();
-  // Adds Tick to the runtime's pool phase; returns the phase id.
+  // Adds Tick to the runtime's pool phase (and registers "SpawnPool" for scene files);
+  // returns the phase id.
   static int Install(engine::Runtime& runtime);
 
   static void Register(SpawnPool& pool);

@@ -114,6 +114,11 @@ TEST_F(SceneTest, FindsByNameAndPathAndResolvesReferences) {
   EXPECT_EQ(rec->list[2]->gameObject().name(), "Hole2");
   EXPECT_FLOAT_EQ(rec->speed, 2.5f);
   EXPECT_EQ(rec->ClassName(), "Recorder");
+  // Sleeper is inactive: three recorders are found, in scene order.
+  const auto all = runtime.scene()->FindObjectsOfType<Recorder>();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[0], rec);
+  EXPECT_EQ(all[2]->gameObject().name(), "Rope2");
 }
 
 TEST_F(SceneTest, DestroyDuringUpdateIsDeferredAndSafe) {

@@ -25,7 +25,6 @@ class PoseProbe : public Component {
 class PoolTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ComponentRegistry::Register<SpawnPool>("SpawnPool");
     Resources::SetRoot(RG_FIXTURES_DIR "/engine");
     PoolManager::Install(runtime);
     runtime.LoadScene("Scenes/Pool");
