@@ -4,6 +4,8 @@
 
 #include "game/core/Callbacks.h"
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,30 @@ TEST(Callbacks, TakeAndCallEmptiesTheSlotBeforeTheCall) {
   EXPECT_FALSE(slot);
   core::TakeAndCall(slot, std::string("3"));  // empty slot: nothing
   EXPECT_EQ(got, "12");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Event, AHandlerMayDestroyTheEventOrThrowWithoutBreakingIt) {
+  auto owned = std::make_unique<core::Event<>>();
+  int later = 0;
+  owned->Add([&] { owned.reset(); });  // a button destroyed by its own click
+  owned->Add([&] { ++later; });
+  owned->Invoke();
+  EXPECT_EQ(owned, nullptr);
+  EXPECT_EQ(later, 0);
+
+  core::Event<int> e;
+  int calls = 0;
+  const auto token = e.Add([&](int) { ++calls; });
+  e.Add([](int) { throw std::runtime_error("handler failed"); });
+  EXPECT_THROW(e.Invoke(1), std::runtime_error);
+  e.Remove(token);  // the aborted raise must not leave the list locked
+  EXPECT_THROW(e.Invoke(2), std::runtime_error);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(e.Count(), 1u);
 }
 
 }  // namespace
