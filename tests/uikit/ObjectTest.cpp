@@ -4,6 +4,7 @@
 #include "platform/base/Log.h"
 #include "platform/uikit/Graph.h"
 #include "platform/uikit/Group.h"
+#include "platform/uikit/List.h"
 #include "platform/uikit/ProgressBar.h"
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/UiTween.h"
@@ -241,4 +242,27 @@ TEST_F(ObjectTest, UiTweensRunScaledOrUnscaledAndDieWithTheirObject) {
   a.reset();
   Frames(1.1f);  // would write through a dead object without the link
   EXPECT_EQ(tween::Default().ActiveCount(), 0);
+}
+
+TEST_F(ObjectTest, ListsLayTheirItemsOutInRowsAndColumns) {
+  auto view = Make("TestView");
+  auto* list = view->GetChildAs<List>("list");  // 300 x 220, items 300 x 50
+  list->SetGaps(10, 20);
+  struct Case {
+    ListLayout layout;
+    int perLine;
+    Vec2 item4;
+  };
+  const Case cases[] = {
+      {ListLayout::Column, 0, {0, 240}},         {ListLayout::Row, 0, {1280, 0}},
+      {ListLayout::FlowHorizontal, 2, {0, 120}},  // two per row: row 2, column 0
+      {ListLayout::FlowVertical, 3, {320, 60}},   // three per column: column 1, row 1
+      {ListLayout::FlowVertical, 0, {320, 60}},   // as many as fit in 220: three
+  };
+  for (const Case& c : cases) {
+    list->SetLayout(c.layout);
+    list->SetLineItemCount(c.perLine);
+    list->SetNumItems(5);
+    EXPECT_EQ(list->GetChildAt(4)->Position(), c.item4) << static_cast<int>(c.layout);
+  }
 }
