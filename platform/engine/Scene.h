@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,21 +98,24 @@ class Scene {
   const std::vector<ColliderBounds>& colliderBounds() const;
   const std::vector<Camera*>& cameras() const { return cameras_; }
 
-  // --- used by loaders and the object tree ---
-  void AdoptRoot(std::unique_ptr<GameObject> object);
-  // Runs Awake/OnEnable for `root` and its subtree once a loader has finished building it.
-  void Activate(GameObject& root);
-  // Activate for every root, in order: every object is in place before the first Awake.
+  // Wakes a scene built by BuildScene: Awake/OnEnable for every root in order, so every
+  // object is in place before the first Awake. Waking twice does nothing more.
   void Awaken();
-  void Track(Component& component);
-  void Untrack(Component& component);
-  void ActivateComponent(Component& component);
-  void DeactivateComponent(Component& component);
 
  private:
   friend class Transform;
   friend class GameObject;
+  friend class Component;
   friend class SceneBuilder;
+  friend std::unique_ptr<Scene> BuildScene(const nlohmann::json&, std::string_view);
+
+  void AdoptRoot(std::unique_ptr<GameObject> object);
+  // Runs Awake/OnEnable for `root` and its subtree once a loader has finished building it.
+  void Activate(GameObject& root);
+  void Track(Component& component);
+  void Untrack(Component& component);
+  void ActivateComponent(Component& component);
+  void DeactivateComponent(Component& component);
   // Depth-first over every object; `visit` returns false to stop.
   template <typename F>
   void Walk(F&& visit) const {
