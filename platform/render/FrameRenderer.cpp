@@ -83,6 +83,16 @@ bool RenderToPng(const engine::Scene* scene, const uikit::Root* ui, int width, i
                  std::span<const std::filesystem::path> assetRoots) {
   // Headless unless the caller chose a video driver.
   if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  // A caller drawing elsewhere (the game's window) gets its context back afterwards.
+  SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+  SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
+  struct Restore {
+    SDL_Window* window;
+    SDL_GLContext context;
+    ~Restore() {
+      if (window && context) SDL_GL_MakeCurrent(window, context);
+    }
+  } restore{previousWindow, previousContext};
   try {
     SurfaceOptions options;
     options.width = width;

@@ -149,6 +149,9 @@ TEST_F(EngineSceneTest, RenderToPngWritesTheSceneAndItsUi) {
   EXPECT_GT(CountPixelsNear(*shot, Color::Hex(0xFFFFFF), 40, 20, 20, 300, 50), 100)
       << "the text, drawn at the root's content scale";
 
+  // The caller's context is current again: drawing here still works.
+  EXPECT_GT(CountPixelsOfHue(Draw(), Color{kCyan.r, kCyan.g, kCyan.b}, 8.0f, 0.5f), 500);
+
   platform::LogCapture log;
   EXPECT_FALSE(RenderToPng(&scene_, &root, kW, kH, "/proc/no-such-dir/x.png", roots_))
       << "a picture that cannot be written is a failure, not a silent success";

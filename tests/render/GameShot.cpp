@@ -1,0 +1,98 @@
+// render_game_shot: plays the game headless for a while, optionally tapping UI objects as a
+// player would, then writes one frame of the scene and the UI to a PNG. The screenshots in
+// docs/ come from it, and the game-level screenshot tests run it.
+//
+//   render_game_shot --assets DIR [--generated DIR] --out FILE.png
+//                    [--frames N] [--tap WINDOW/CHILD]... [--after N]
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/Backend.h"
+#include "app/GameProcess.h"
+#include "app/automation/Driver.h"
+#include "platform/engine/Runtime.h"
+#include "platform/render/FrameRenderer.h"
+#include "platform/uikit/Root.h"
+
+namespace {
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: render_game_shot --assets DIR [--generated DIR] --out FILE.png "
+               "[--frames N] [--tap WINDOW/CHILD]... [--after N]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  app::GameConfig config;
+  std::filesystem::path out;
+  int frames = 120, after = 90;
+  std::vector<std::string> taps;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    const char* v = nullptr;
+    if (arg == "--assets" && (v = value())) {
+      config.assets = v;
+    } else if (arg == "--generated" && (v = value())) {
+      config.generatedAssets.push_back(v);
+    } else if (arg == "--out" && (v = value())) {
+      out = v;
+    } else if (arg == "--frames" && (v = value())) {
+      frames = std::atoi(v);
+    } else if (arg == "--after" && (v = value())) {
+      after = std::atoi(v);
+    } else if (arg == "--tap" && (v = value())) {
+      taps.push_back(v);
+    } else {
+      return Usage();
+    }
+  }
+  if (config.assets.empty() || out.empty()) return Usage();
+  try {
+    // A fresh player every time, so pictures do not depend on an earlier run.
+    config.dataDir =
+        std::filesystem::temp_directory_path() / ("render-game-shot-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(config.dataDir);
+    auto backend = app::MakeHeadlessBackend();
+    int rc = 0;
+    {
+      app::GameProcess game(config, *backend);
+      game.Start();
+      automation::Driver driver(game);
+      driver.Frames(frames);
+      for (const std::string& path : taps) {
+        std::string why;
+        if (!driver.TapPath(path, why)) {
+          std::fprintf(stderr, "render_game_shot: cannot tap %s: %s\n", path.c_str(), why.c_str());
+          rc = 1;
+          break;
+        }
+        driver.Frames(after);
+      }
+      if (rc == 0) {
+        std::vector<std::filesystem::path> roots = config.generatedAssets;
+        roots.push_back(config.assets);
+        const uikit::Root& root = uikit::Root::Main();
+        const auto size = root.ScreenSize();
+        if (!render::RenderToPng(game.Runtime().scene(), &root, static_cast<int>(size.x),
+                                 static_cast<int>(size.y), out, roots)) {
+          rc = 1;
+        }
+      }
+    }
+    std::filesystem::remove_all(config.dataDir);
+    return rc;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "render_game_shot: %s\n", e.what());
+    return 1;
+  }
+}
