@@ -84,13 +84,15 @@ void UiBase::DoHideAnimation() {
 }
 
 uikit::Object& UiBase::Child(std::string_view name) const {
-  const auto dot = name.find('.');
-  const std::string first(name.substr(0, dot));
-  auto it = UiObjs.find(first);
-  uikit::Object* found = it == UiObjs.end() ? nullptr : it->second;
-  if (found != nullptr && dot != std::string_view::npos) {
-    auto* inner = dynamic_cast<uikit::Component*>(found);
-    found = inner ? inner->GetChildByPath(name.substr(dot + 1)) : nullptr;
+  // Authored names may hold a dot ("btn0.3"): the whole text first, then the longest named
+  // prefix ("btn0.3.title" is "title" inside "btn0.3").
+  uikit::Object* found = nullptr;
+  if (auto exact = UiObjs.find(std::string(name)); exact != UiObjs.end()) found = exact->second;
+  for (auto dot = name.rfind('.'); found == nullptr && dot != std::string_view::npos && dot > 0;
+       dot = name.rfind('.', dot - 1)) {
+    auto it = UiObjs.find(std::string(name.substr(0, dot)));
+    auto* inner = it == UiObjs.end() ? nullptr : dynamic_cast<uikit::Component*>(it->second);
+    if (inner != nullptr) found = inner->GetChildByPath(name.substr(dot + 1));
   }
   if (found == nullptr)
     throw UiError("窗口[" + WinName() + "]没有名为[" + std::string(name) + "]的子对象");

@@ -52,7 +52,8 @@ class UiBase : public uikit::Window {
   void GetData(std::any payload) { WinData = std::move(payload); }
   const std::any& GetData() const { return WinData; }
 
-  // A child of the content pane by name; "a.b" continues inside child a. Throws UiError
+  // A child of the content pane by name; "a.b" continues inside child a unless a child is
+  // named "a.b" itself (authored names such as "btn0.3"). Throws UiError
   // naming the window and the child when it is missing or not a T.
   template <typename T = uikit::Object>
   T& Get(std::string_view name) const {

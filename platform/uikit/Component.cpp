@@ -34,15 +34,16 @@ Object* Component::GetChild(std::string_view name) const {
 }
 
 Object* Component::GetChildByPath(std::string_view path) const {
-  const Component* at = this;
-  while (true) {
-    const auto dot = path.find('.');
-    Object* child = at->GetChild(path.substr(0, dot));
-    if (dot == std::string_view::npos || child == nullptr) return child;
-    at = dynamic_cast<Component*>(child);
-    if (at == nullptr) return nullptr;
-    path.remove_prefix(dot + 1);
+  // Authored names may hold a dot ("btn0.3"): the whole text first, then the longest named
+  // prefix ("btn0.3.title" is "title" inside "btn0.3").
+  if (Object* exact = GetChild(path)) return exact;
+  for (auto dot = path.rfind('.'); dot != std::string_view::npos && dot > 0;
+       dot = path.rfind('.', dot - 1)) {
+    if (auto* inner = dynamic_cast<Component*>(GetChild(path.substr(0, dot)))) {
+      if (Object* found = inner->GetChildByPath(path.substr(dot + 1))) return found;
+    }
   }
+  return nullptr;
 }
 
 int Component::GetChildIndex(const Object& child) const {

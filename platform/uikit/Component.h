@@ -26,6 +26,7 @@ class Component : public Object {
   int NumChildren() const { return static_cast<int>(children_.size()); }
   Object* GetChildAt(int index) const;
   Object* GetChild(std::string_view name) const;
+  // "a.b" is b inside child a, unless a child is named "a.b" itself ("btn0.3").
   Object* GetChildByPath(std::string_view path) const;
   template <typename T>
   T* GetChildAs(std::string_view name) const {

@@ -149,6 +149,8 @@ TEST_F(WindowFrameworkTest, IndexesChildrenControllersAndTransitions) {
   EXPECT_EQ(w.UiTions.size(), 1u);
   EXPECT_EQ(&w.Tion("t0"), w.ContentPane()->GetTransition("t0"));
   EXPECT_EQ(w.Get<uikit::TextField>("btnGo.title").Name(), "title");
+  EXPECT_EQ(w.Btn("btn0.3").Name(), "btn0.3") << "a dotted authored name is a name";
+  EXPECT_EQ(w.Get("btn0.3.title").Name(), "title");
   EXPECT_FLOAT_EQ(w.PivotX(), 0.5f);
   EXPECT_EQ(w.ContentPane()->Size(), (uikit::Vec2{750, 1334}));
   EXPECT_EQ(w.CloseButton(), w.UiObjs["Btn_Close"]);
@@ -227,6 +229,7 @@ TEST_F(WindowFrameworkTest, TapsReachOnlyShownTouchableChildren) {
   probe().Btn("btnHidden").onClick.Add([&] { ++hidden; });
   probe().Btn("btnOff").onClick.Add([&] { ++off; });
   EXPECT_TRUE(TapWindowChild("ProbeView", "btnGo").reached);
+  EXPECT_TRUE(TapWindowChild("ProbeView", "btn0.3").reached);
   EXPECT_FALSE(TapWindowChild("ProbeView", "btnHidden").reached);
   EXPECT_FALSE(TapWindowChild("ProbeView", "btnOff").reached);
   EXPECT_EQ(go, 1);
