@@ -1,13 +1,197 @@
 #include "app/AutoPlay.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "app/GameProcess.h"
+#include "app/automation/Driver.h"
+#include "game/puzzle/MyGameManager.h"
+#include "game/puzzle/RopeHandleControl.h"
+#include "game/state/MyGameInfo.h"
+#include "platform/base/Format.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Time.h"
+#include "platform/uikit/Root.h"
+#include "platform/uikit/Window.h"
+
+#ifdef RG_HAVE_LEVEL_SOLVER
+#include "platform/engine/Resources.h"
+#include "platform/rope/Blueprint.h"
+#include "tools/levelcheck/LayoutReader.h"
+#include "tools/ropegen/LevelModel.h"
+#endif
 
 namespace app {
 
+namespace {
+
+constexpr int kLiftFrames = 14;            // a lifted handle is up after 0.2 s
+constexpr int kSettleFrames = 5 * 60;      // a drop settles well within this
+constexpr int kLevelFrames = 3 * 60 * 60;  // a level that takes longer is stuck
+
+struct Move {
+  int rope = 0;
+  int hole = 0;  // -1: lift the handle and put it back (a re-test)
+};
+
+class Player {
+ public:
+  explicit Player(GameProcess& game) : d_(game) {}
+
+  // One step of the level flow: taps whatever the top screen asks for, or plays a move.
+  void Step();
+  std::string OpenWindows() const;
+
+ private:
+  bool TapIfShown(const std::string& path) {
+    std::string why;
+    return d_.TapPath(path, why);
+  }
+  bool Settle();
+  void PlayMove(const Move& m);
+  void PlanLevel();
+
+  automation::Driver d_;
+  int plannedFor_ = -1;  // the level (and try) the moves were planned for
+  std::vector<std::vector<Move>> candidates_;
+  std::size_t candidate_ = 0;
+  std::size_t next_ = 0;
+};
+
+bool Player::Settle() {
+  for (int i = 0; i < kSettleFrames && d_.Game().Running(); ++i) {
+    const RopeHandleControl* h = MyGameManager::Instance().handleControl;
+    if (h == nullptr || (!h->currHandle && !h->isMoving)) return true;
+    if (MyGameManager::Instance().currRopes.empty()) return true;  // won: the board locks
+    d_.Frames(1);
+  }
+  return false;
+}
+
+void Player::PlayMove(const Move& m) {
+  const int from = d_.HoleOf(m.rope);
+  if (from < 0) return;
+  std::string why;
+  const auto a = d_.HolePoint(from, why);
+  const auto b = d_.HolePoint(m.hole < 0 ? from : m.hole, why);
+  if (!a || !b) return;
+  d_.Tap(*a);
+  d_.Frames(kLiftFrames);
+  d_.Tap(*b);
+  Settle();
+  d_.Frames(2);  // the contact report after the drop
+}
+
+void Player::PlanLevel() {
+  candidates_.clear();
+  candidate_ = 0;
+  next_ = 0;
+  const MyGameManager& session = MyGameManager::Instance();
+  const LevelsConfig* row = session.levelConfig;
+  if (row == nullptr) return;
+#ifdef RG_HAVE_LEVEL_SOLVER
+  std::vector<levelcheck::RopeShape> shapes;
+  for (int i = 0; i < row->ropeNumber; ++i) {
+    const std::string path = "Blueprints/Hongb/Rope" + std::to_string(i + 1) + "/" +
+                             std::to_string(row->levelConfig.at(static_cast<std::size_t>(i)));
+    const auto blueprint = rope::Blueprint::Parse(*engine::Resources::LoadText(path), path);
+    levelcheck::RopeShape s;
+    s.hole = d_.HoleOf(i);
+    for (const auto& p : blueprint.Positions())
+      s.points.push_back({p.x, p.y, p.z});
+    shapes.push_back(std::move(s));
+  }
+  const ropegen::LevelLayout layout = levelcheck::ReadLayout(shapes, row->type);
+  if (!layout.Validate().empty()) return;
+  for (const ropegen::Solution& s : ropegen::Solutions(layout, 8, 2)) {
+    std::vector<Move> moves;
+    for (const ropegen::Action& a : s.actions)
+      moves.push_back({a.rope, a.kind == ropegen::Action::Kind::Move ? a.hole : -1});
+    candidates_.push_back(std::move(moves));
+  }
+#else
+  // Without the level checker's search only the tutorial level is known by heart.
+  if (row->level == 1) candidates_.push_back({{d_.HoleOf(0) == 3 ? 0 : 1, 0}});
+#endif
+}
+
+void Player::Step() {
+  if (TapIfShown("ExitView/btnNo") || TapIfShown("NoADView/btnSure")) return;
+  if (d_.IsOpen("ObtainView")) {
+    if (!TapIfShown("ObtainView/btnClose") && !TapIfShown("ObtainView/btnGet")) d_.Frames(1);
+    return;
+  }
+  if (d_.IsOpen("HongBaoNewView")) {
+    if (!TapIfShown("HongBaoNewView/btnOpen")) d_.Frames(1);
+    return;
+  }
+  if (TapIfShown("AcquireAnimView/btnGet") || TapIfShown("WithdrawView/btnBack")) return;
+  if (d_.IsOpen("GameView") && MyGameManager::HasInstance()) {
+    MyGameManager& session = MyGameManager::Instance();
+    if (session.currRopes.empty() || session.handleControl == nullptr) {
+      d_.Frames(1);  // won: the hand-over follows
+      return;
+    }
+    const int key = MyGameInfo::Instance().playerLevel();
+    if (plannedFor_ != key) {
+      plannedFor_ = key;
+      PlanLevel();
+    }
+    if (candidate_ < candidates_.size() && next_ < candidates_[candidate_].size()) {
+      PlayMove(candidates_[candidate_][next_++]);
+      return;
+    }
+    // The moves ran out on a board that is not clear: the next candidate from a fresh board,
+    // or the video that skips the level.
+    if (candidate_ + 1 < candidates_.size() && TapIfShown("GameView/btnHome")) {
+      ++candidate_;
+      next_ = 0;
+      return;
+    }
+    if (!TapIfShown("GameView/btnSkip")) d_.Frames(1);
+    return;
+  }
+  if (TapIfShown("MainView/btnStart")) return;
+  d_.Frames(1);
+}
+
+std::string Player::OpenWindows() const {
+  std::string names;
+  if (!d_.Game().Running()) return "none";
+  for (const uikit::Window* w : uikit::Root::Main().Windows())
+    names += (names.empty() ? "" : ", ") + w->Name();
+  return names.empty() ? "none" : names;
+}
+
+}  // namespace
+
 int AutoPlay(GameProcess& game, int levels, std::ostream& out) {
-  (void)levels;
-  game.Frames(60);
-  out << "autoplay: not wired yet\n";
+  Player player(game);
+  game.Frames(2);
+  for (int played = 0; played < levels; ++played) {
+    if (!game.Running() || engine::Application::isQuitRequested()) {
+      out << "autoplay: the game quit" << std::endl;
+      return 1;
+    }
+    MyGameInfo& info = MyGameInfo::Instance();
+    const int level = info.currLevel();
+    const int before = info.playerLevel();
+    int frames = 0;
+    while (game.Running() && MyGameInfo::Instance().playerLevel() == before) {
+      const int startFrame = engine::Time::frameCount();
+      player.Step();
+      frames += engine::Time::frameCount() - startFrame;
+      if (frames > kLevelFrames) {
+        out << "level " << level << ": stuck after " << frames
+            << " frames (open: " << player.OpenWindows() << ")" << std::endl;
+        return 1;
+      }
+    }
+    out << "level " << level << " done in " << frames << " frames ("
+        << platform::FormatTwoDecimals(static_cast<float>(frames) / 60.0f) << " s), balance "
+        << platform::FormatTwoDecimals(MyGameInfo::Instance().Golds()) << " yuan" << std::endl;
+  }
   return 0;
 }
 

@@ -117,7 +117,7 @@ void GameProcess::Start() {
   backend_.Attach(*runtime_);
   InstallGamePhases(*runtime_);
   LaunchView::UseRuntime(runtime_.get());
-  engine::Application::AddPauseListener([](bool paused) {
+  pauseListener_ = engine::Application::AddPauseListener([](bool paused) {
     if (paused) {
       audio::Player().Pause();
       // The phone may never wake the app again: the save is folded into its file now.
@@ -142,6 +142,10 @@ void GameProcess::Start() {
 
 void GameProcess::Stop() {
   tween::Default().KillAll();
+  if (pauseListener_ != 0) {
+    engine::Application::RemovePauseListener(pauseListener_);
+    pauseListener_ = 0;
+  }
   if (runtime_) {
     backend_.Detach(*runtime_);
     LaunchView::UseRuntime(nullptr);

@@ -81,6 +81,7 @@ class GameProcess {
   std::vector<native::HostCall> earlierCalls_;
   std::unique_ptr<engine::Runtime> runtime_;
   std::function<void()> frameHook_;
+  int pauseListener_ = 0;
 };
 
 }  // namespace app

@@ -11,6 +11,7 @@
 #include "app/GameProcess.h"
 #include "app/Options.h"
 #include "app/automation/Interpreter.h"
+#include "platform/base/Log.h"
 #include "platform/engine/Application.h"
 #include "platform/store/SaveFile.h"
 
@@ -49,7 +50,11 @@ int Run(const app::Options& o) {
   app::GameProcess game(config, *backend);
   if (o.script) return automation::RunScriptFile(*o.script, game, std::cout);
   game.Start();
-  if (o.autoplay >= 0) return app::AutoPlay(game, o.autoplay, std::cout);
+  if (o.autoplay >= 0) {
+    // The progress lines are the output; the game's chatter stays out of the way.
+    platform::Log::SetEchoLevel(platform::LogLevel::Error);
+    return app::AutoPlay(game, o.autoplay, std::cout);
+  }
   int frames = 0;
   while (game.Running() && !engine::Application::isQuitRequested() &&
          (o.frames < 0 || frames < o.frames)) {

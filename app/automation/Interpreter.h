@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <ostream>
+#include <string_view>
 
 namespace app {
 class GameProcess;
@@ -15,6 +16,7 @@ class GameProcess;
 namespace automation {
 
 // Exit codes: 0 every line held, 1 a line failed, 2 the script could not be read or parsed.
+int RunScript(std::string_view text, app::GameProcess& game, std::ostream& out, std::ostream& err);
 int RunScriptFile(const std::filesystem::path& file, app::GameProcess& game, std::ostream& out);
 
 }  // namespace automation
