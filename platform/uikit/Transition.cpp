@@ -43,10 +43,18 @@ void Transition::Play(int times, float delay, std::function<void()> onComplete) 
   ResetStates();
   lastT_ = 0;
   if (times == 0) times = 1;
-  if (total_ <= 0 && delay <= 0) {
-    // Nothing to wait for: set the state now; played forever it stays "playing" until stopped.
-    ApplyUpTo(0);
-    if (times > 0) Finish();
+  if (total_ <= 0) {
+    // Only instant keys: set them (after the delay); played forever it stays "playing" until
+    // stopped. A zero-length tween looping forever would never end a frame.
+    auto settle = [this, times] {
+      ApplyUpTo(0);
+      if (times > 0) Finish();
+    };
+    if (delay <= 0) {
+      settle();
+    } else {
+      tween_ = tween::Default().DelayedCall(delay, settle).SetUnscaled(unscaled_).SetLink(link_);
+    }
     return;
   }
   tween_ = tween::Default()

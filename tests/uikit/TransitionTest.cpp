@@ -113,3 +113,30 @@ TEST_F(TransitionTest, DestroyingThePlayingComponentStopsItQuietly) {
   EXPECT_FALSE(called);
   EXPECT_EQ(tween::Default().ActiveCount(), 0);
 }
+
+TEST_F(TransitionTest, InstantKeysAloneApplyAfterTheDelay) {
+  Object& label = *view->GetChild("txtTitle");
+  TransitionItem hide;
+  hide.target = "txtTitle";
+  hide.property = TransitionProperty::Visible;
+  hide.visible = false;
+  Transition& t = view->AddTransition(
+      std::make_unique<Transition>(*view, "tHide", std::vector<TransitionItem>{hide}));
+  int done = 0;
+  t.Play(1, 0.5f, [&] { ++done; });
+  Frames(0.3f);
+  EXPECT_TRUE(label.Visible());
+  EXPECT_TRUE(t.IsPlaying());
+  Frames(0.3f);
+  EXPECT_FALSE(label.Visible());
+  EXPECT_EQ(done, 1);
+  EXPECT_FALSE(t.IsPlaying());
+
+  label.SetVisible(true);
+  t.Play(-1, 0.1f);  // forever: set once, then it stays playing until stopped
+  Frames(0.5f);
+  EXPECT_FALSE(label.Visible());
+  EXPECT_TRUE(t.IsPlaying());
+  t.Stop();
+  EXPECT_FALSE(t.IsPlaying());
+}
