@@ -780,6 +780,37 @@ void Renderer::Finish() const {
   glFinish();
 }
 
+std::string Renderer::TakeGlErrors() const {
+  std::string errors;
+  for (int i = 0; i < 16; ++i) {
+    const GLenum e = glGetError();
+    if (e == GL_NO_ERROR) break;
+    const char* name = "GL error";
+    switch (e) {
+      case GL_INVALID_ENUM:
+        name = "GL_INVALID_ENUM";
+        break;
+      case GL_INVALID_VALUE:
+        name = "GL_INVALID_VALUE";
+        break;
+      case GL_INVALID_OPERATION:
+        name = "GL_INVALID_OPERATION";
+        break;
+      case GL_OUT_OF_MEMORY:
+        name = "GL_OUT_OF_MEMORY";
+        break;
+      case GL_INVALID_FRAMEBUFFER_OPERATION:
+        name = "GL_INVALID_FRAMEBUFFER_OPERATION";
+        break;
+      default:
+        break;
+    }
+    if (!errors.empty()) errors += " ";
+    errors += name;
+  }
+  return errors;
+}
+
 Image Renderer::ReadPixels() const {
   Image image(width_, height_);
   if (image.Empty()) return image;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "platform/render/GlyphAtlas.h"
 #include "platform/render/Image.h"
@@ -52,6 +53,9 @@ class Renderer {
   Image ReadPixels() const;
   // Waits until the GPU has finished the frame (benchmarks time whole frames with it).
   void Finish() const;
+  // GL errors raised since the last call ("GL_INVALID_OPERATION ..."), empty when none:
+  // tests assert that a frame raises none.
+  std::string TakeGlErrors() const;
 
   const FrameStats& Stats() const { return stats_; }
 

@@ -67,7 +67,9 @@ class EngineSceneTest : public ::testing::Test {
 
   Image Draw() {
     frame_.Draw(&scene_, nullptr, kW, kH);
-    return frame_.Capture();
+    Image shot = frame_.Capture();
+    EXPECT_EQ(frame_.GetRenderer().TakeGlErrors(), "");
+    return shot;
   }
 
   GpuTarget& gpu_ = GpuTarget::Shared(kW, kH);

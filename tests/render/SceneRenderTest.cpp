@@ -80,7 +80,9 @@ class SceneRenderTest : public ::testing::Test {
     gpu_.renderer->BeginFrame(kW, kH, scene.clearColor);
     gpu_.renderer->DrawScene(scene);
     gpu_.renderer->DrawUi(ui);
-    return gpu_.renderer->ReadPixels();
+    Image shot = gpu_.renderer->ReadPixels();
+    EXPECT_EQ(gpu_.renderer->TakeGlErrors(), "");
+    return shot;
   }
 
   GpuTarget& gpu_ = GpuTarget::Shared(kW, kH);

@@ -50,7 +50,9 @@ class UiTreeTest : public ::testing::Test {
     tree_.Record(root_, list);
     gpu_.renderer->BeginFrame(kW, kH, Color::Hex(0x000000));
     gpu_.renderer->DrawUi(list);
-    return gpu_.renderer->ReadPixels();
+    Image shot = gpu_.renderer->ReadPixels();
+    EXPECT_EQ(gpu_.renderer->TakeGlErrors(), "");
+    return shot;
   }
   // Colour of the pixel at UI units (x, y).
   const std::uint8_t* At(const Image& image, float x, float y) {
