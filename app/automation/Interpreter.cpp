@@ -109,7 +109,10 @@ class Interpreter {
   }
   void AfterStep() {
     // The exit dialog's confirm ends the process; what follows sees a stopped game.
-    if (game_.Running() && engine::Application::isQuitRequested()) game_.Stop();
+    if (game_.Running() && engine::Application::isQuitRequested()) {
+      game_.Stop();
+      quit_ = true;
+    }
   }
   uikit::Object& Find(const std::string& path) const {
     std::string why;
@@ -153,7 +156,9 @@ class Interpreter {
     use(save->Prefs());
   }
   void ExpectPref(const std::string& key, const std::string& expected);
+  std::optional<std::size_t> FindCall(const std::vector<std::string>& args) const;
   void ExpectCall(const std::vector<std::string>& args);
+  void ExpectNoCall(const std::vector<std::string>& args);
   void ExpectLog(const std::string& text);
 
   app::GameProcess& game_;
@@ -161,6 +166,7 @@ class Interpreter {
   Driver driver_{game_};
   LiveClock clock_;
   platform::LogCapture log_;
+  bool quit_ = false;  // the game ended itself
   std::size_t callCursor_ = 0;
   std::size_t logCursor_ = 0;
 };
@@ -187,7 +193,7 @@ void Interpreter::ExpectPref(const std::string& key, const std::string& expected
   }
 }
 
-void Interpreter::ExpectCall(const std::vector<std::string>& args) {
+std::optional<std::size_t> Interpreter::FindCall(const std::vector<std::string>& args) const {
   const std::vector<native::HostCall> calls = game_.HostCalls();
   for (std::size_t i = callCursor_; i < calls.size(); ++i) {
     const native::HostCall& call = calls[i];
@@ -195,10 +201,25 @@ void Interpreter::ExpectCall(const std::vector<std::string>& args) {
     bool same = true;
     for (std::size_t a = 1; a < args.size() && same; ++a)
       same = native::ToText(call.args[a - 1]) == args[a];
-    if (!same) continue;
-    callCursor_ = i + 1;
+    if (same) return i;
+  }
+  return std::nullopt;
+}
+
+void Interpreter::ExpectNoCall(const std::vector<std::string>& args) {
+  if (const auto i = FindCall(args)) {
+    const native::HostCall call = game_.HostCalls()[*i];
+    Fail("the host was called " + call.method + native::ToText(call.args) +
+         " since the last expect-call");
+  }
+}
+
+void Interpreter::ExpectCall(const std::vector<std::string>& args) {
+  if (const auto i = FindCall(args)) {
+    callCursor_ = *i + 1;
     return;
   }
+  const std::vector<native::HostCall> calls = game_.HostCalls();
   std::string want = args[0] + "(";
   for (std::size_t a = 1; a < args.size(); ++a)
     want += (a > 1 ? ", " : "") + args[a];
@@ -232,6 +253,7 @@ void Interpreter::Run(const Command& c) {
     if (game_.Running()) Fail("the game is already running (use restart)");
     if (!platform::Clock::IsSet()) clock_.Set(platform::Clock::Now());
     game_.Start();
+    quit_ = false;
     Frames(1);
   } else if (name == "restart") {
     NeedGame();
@@ -349,8 +371,13 @@ void Interpreter::Run(const Command& c) {
     ExpectPref(a[0], a[1]);
   } else if (name == "expect-call") {
     ExpectCall(a);
+  } else if (name == "expect-no-call") {
+    ExpectNoCall(a);
   } else if (name == "expect-log") {
     ExpectLog(a[0]);
+  } else if (name == "expect-quit") {
+    if (game_.Running()) Fail("the game is still running");
+    if (!quit_) Fail("the game was not started");
   } else if (name == "dump") {
     std::vector<std::pair<std::string, store::Preferences::Value>> prefs;
     WithPrefs([&](store::Preferences& p) {

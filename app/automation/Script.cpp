@@ -41,7 +41,9 @@ const std::map<std::string, Arity, std::less<>>& Commands() {
       {"expect-text", {2, 2, "expect-text WINDOW/CHILD[/CHILD...] \"TEXT\""}},
       {"expect-pref", {2, 2, "expect-pref KEY VALUE"}},
       {"expect-call", {1, -1, "expect-call METHOD [ARG...]"}},
+      {"expect-no-call", {1, -1, "expect-no-call METHOD [ARG...]"}},
       {"expect-log", {1, 1, "expect-log \"TEXT\""}},
+      {"expect-quit", {0, 0, "expect-quit"}},
       {"dump", {0, 0, "dump"}},
   };
   return commands;
