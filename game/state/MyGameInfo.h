@@ -60,6 +60,11 @@ class MyGameInfo : public Util::Singleton<MyGameInfo> {
   float currHongbao = 0.0f;
   int currHongbaoType = 0;
   bool isFengHong = false;
+  // A won or skipped level waits behind the award screens to be advanced: set by the in-level
+  // screen's hand-over, cleared when the main or the in-level screen shows again (every level
+  // load of the flow ends by showing the main screen). Leaving the withdraw screen starts the
+  // next level only while it is set.
+  bool levelAwaitsNext = false;
   std::vector<int> dividendlist;
   std::vector<int> iDlist;
   std::vector<int> headlist;

@@ -1,0 +1,70 @@
+// screens_shots: draws each level-flow window over the board, as a player sees it at the
+// design size, into PNG files (one per window) for a look at the layouts:
+//   screens_shots OUT_DIR
+// Not a test: nothing is compared. Built on request (`--target screens_shots`).
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/puzzle/MyGameManager.h"
+#include "game/state/MyGameInfo.h"
+#include "game/ui/UiManager.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneLoader.h"
+#include "platform/render/FrameRenderer.h"
+#include "platform/tween/TweenEngine.h"
+#include "platform/uikit/Package.h"
+#include "platform/uikit/Root.h"
+#include "tools/levelcheck/PuzzleHarness.h"
+
+namespace {
+
+// The scene's start-up component, silent: this tool builds what it needs itself.
+class QuietStartUp : public engine::Component {
+ public:
+  void Load(engine::Fields& fields) override {
+    (void)fields.Raw("click");
+    (void)fields.Raw("plan");
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: screens_shots OUT_DIR\n");
+    return 2;
+  }
+  const std::filesystem::path out = argv[1];
+  std::filesystem::create_directories(out);
+  engine::ComponentRegistry::Register<QuietStartUp>("MainGame");
+  levelcheck::PuzzleHarness board(RG_ASSETS_DIR, 5);
+  MyGameInfo::Instance().playerLevel(5);
+  MyGameInfo::Instance().Golds(12.34f);
+  MyGameInfo::Instance().dayEarnings(345.67f);
+  uikit::Root::ResetMain();
+  uikit::Root::Main().SetScreenSize(750, 1334);
+  uikit::Packages::SetAssetsRoot(RG_ASSETS_DIR);
+  uikit::Packages::Load("FGUI/MainPanel");
+  const std::filesystem::path roots[] = {std::filesystem::path(RG_BIN_DIR).parent_path() / "assets",
+                                         RG_ASSETS_DIR};
+  const std::vector<std::string> windows = {"MainView", "GameView",     "WinView",     "FailView",
+                                            "ExitView", "StrategyView", "NewHintView", "NoADView"};
+  int failed = 0;
+  for (const std::string& name : windows) {
+    for (const std::string& open : UiManager::Instance().GetAllOpenWindows())
+      UiManager::Instance().CloseWind(open);
+    UiManager::Instance().ShowWind(name);
+    if (name == "GameView") MyGameManager::Instance().OnRopeHint(3);
+    board.Seconds(name == "WinView" ? 3.5 : 0.5);
+    const auto png = out / (name + ".png");
+    if (!render::RenderToPng(engine::Scene::Current(), &uikit::Root::Main(), 750, 1334, png, roots))
+      ++failed;
+    std::printf("%s\n", png.string().c_str());
+  }
+  tween::Default().KillAll();
+  UiManager::Depose();
+  return failed == 0 ? 0 : 1;
+}
