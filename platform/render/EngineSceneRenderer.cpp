@@ -1,5 +1,9 @@
 #include "platform/render/EngineSceneRenderer.h"
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/engine/Camera.h"
@@ -39,9 +43,10 @@ EngineSceneRenderer::~EngineSceneRenderer() {
 }
 
 bool EngineSceneRenderer::Collect(const engine::Scene& scene, int width, int height,
-                                  SceneFrame& frame) {
+                                  SceneFrame& frame, float deltaSeconds) {
   frame.Clear();
   ++frame_;
+  delta_ = std::max(deltaSeconds, 0.0f);
   const engine::Camera* camera = MainCamera(scene);
   if (camera) {
     const float aspect =
@@ -64,7 +69,34 @@ bool EngineSceneRenderer::Collect(const engine::Scene& scene, int width, int hei
       ++it;
     }
   }
+  for (auto it = bursts_.begin(); it != bursts_.end();) {
+    it = it->second.seen != frame_ ? bursts_.erase(it) : std::next(it);
+  }
   return camera != nullptr;
+}
+
+void EngineSceneRenderer::AddBurst(const engine::MeshRenderer& mr, SceneFrame& frame) {
+  auto [it, isNew] = bursts_.try_emplace(&mr);
+  Burst& b = it->second;
+  if (isNew || b.seen != frame_ - 1) {
+    // Appeared this frame: a new burst (the seed counts bursts, so runs repeat exactly).
+    b = {0.0f, frame_, ++burstsStarted_ * 2654435761u};
+  } else {
+    b.age += delta_;
+    b.seen = frame_;
+  }
+  const engine::Transform& t = mr.gameObject().transform();
+  const glm::vec3 scale = t.lossyScale();
+  const float k = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+  BurstDraw draw;
+  draw.origin = t.position();
+  draw.color = ToColor(mr.material().color);
+  draw.age = b.age;
+  draw.size *= k;
+  draw.speed *= k;
+  draw.gravity *= k;
+  draw.seed = b.seed;
+  frame.bursts.push_back(draw);
 }
 
 void EngineSceneRenderer::Walk(const engine::GameObject& object, SceneFrame& frame) {
@@ -72,6 +104,10 @@ void EngineSceneRenderer::Walk(const engine::GameObject& object, SceneFrame& fra
   for (const auto& component : object.components()) {
     const auto* mr = dynamic_cast<const engine::MeshRenderer*>(component.get());
     if (!mr || !mr->enabled() || mr->IsDestroyed()) continue;
+    if (mr->material().pattern == "burst") {
+      AddBurst(*mr, frame);
+      continue;
+    }
     const std::shared_ptr<engine::Mesh>& mesh = mr->mesh();
     if (!mesh || mesh->indices.empty()) continue;
     auto [it, isNew] = meshes_.try_emplace(mesh.get());

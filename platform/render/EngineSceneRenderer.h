@@ -4,6 +4,10 @@
 // object with its world matrix, its material's colour and emission. Meshes are uploaded on
 // first sight and again whenever their renderer's revision changes (a rope's tube rewritten
 // each frame); meshes no longer drawn are released.
+//
+// A mesh renderer whose material has the pattern "burst" is an effect: it draws as a short
+// particle burst in its material's colour from its object's position (scaled by the object's
+// scale), starting when the object appears (is spawned or shown again).
 #pragma once
 
 #include <cstdint>
@@ -14,6 +18,7 @@
 
 namespace engine {
 class GameObject;
+class MeshRenderer;
 class Scene;
 struct Mesh;
 }  // namespace engine
@@ -32,7 +37,9 @@ class EngineSceneRenderer {
   // Clears `frame` and fills it from the scene for a width x height target. Without a
   // camera the frame has no camera and draws nothing but its clear colour.
   // Returns whether a camera was found.
-  bool Collect(const engine::Scene& scene, int width, int height, SceneFrame& frame);
+  // `deltaSeconds` ages running bursts.
+  bool Collect(const engine::Scene& scene, int width, int height, SceneFrame& frame,
+               float deltaSeconds = 1.0f / 60.0f);
   size_t MeshCount() const { return meshes_.size(); }
 
  private:
@@ -42,10 +49,19 @@ class EngineSceneRenderer {
     MeshId id = 0;
     int seen = 0;
   };
+  struct Burst {
+    float age = 0.0f;
+    int seen = 0;
+    std::uint32_t seed = 0;
+  };
   void Walk(const engine::GameObject& object, SceneFrame& frame);
+  void AddBurst(const engine::MeshRenderer& renderer, SceneFrame& frame);
 
   Renderer& renderer_;
   std::unordered_map<const engine::Mesh*, Uploaded> meshes_;
+  std::unordered_map<const engine::MeshRenderer*, Burst> bursts_;
+  std::uint32_t burstsStarted_ = 0;
+  float delta_ = 0.0f;
   int frame_ = 0;
 };
 

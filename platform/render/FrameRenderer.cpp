@@ -39,10 +39,11 @@ FrameRenderer::FrameRenderer(std::span<const std::filesystem::path> assetRoots)
   atlas_.AddFont(Font::Load(fontFile_));
 }
 
-void FrameRenderer::Draw(const engine::Scene* scene, const uikit::Root* ui, int width, int height) {
+void FrameRenderer::Draw(const engine::Scene* scene, const uikit::Root* ui, int width, int height,
+                         float deltaSeconds) {
   frame_.Clear();
   bool haveCamera = false;
-  if (scene) haveCamera = scene_.Collect(*scene, width, height, frame_);
+  if (scene) haveCamera = scene_.Collect(*scene, width, height, frame_, deltaSeconds);
   if (haveCamera) {
     for (auto& provider : providers_)
       provider(frame_);

@@ -43,8 +43,10 @@ class FrameRenderer {
   FrameRenderer(const FrameRenderer&) = delete;
   FrameRenderer& operator=(const FrameRenderer&) = delete;
 
-  // Draws the frame into the back buffer; either part may be absent.
-  void Draw(const engine::Scene* scene, const uikit::Root* ui, int width, int height);
+  // Draws the frame into the back buffer; either part may be absent. `deltaSeconds` is the
+  // time since the last frame (effect bursts age by it).
+  void Draw(const engine::Scene* scene, const uikit::Root* ui, int width, int height,
+            float deltaSeconds = 1.0f / 60.0f);
   Image Capture() const { return renderer_->ReadPixels(); }
   bool CaptureTo(const std::filesystem::path& png) const { return WritePng(Capture(), png); }
 

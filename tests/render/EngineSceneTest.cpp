@@ -114,6 +114,24 @@ TEST_F(EngineSceneTest, StripedMaterialsBandTheirMeshInItsOwnColour) {
   EXPECT_GT(CountPixelsOfHue(striped, Color{kOrange.r, kOrange.g, kOrange.b}, 8.0f, 0.5f), 500);
 }
 
+TEST_F(EngineSceneTest, BurstEffectsPlayOnceEachTimeTheyAppear) {
+  engine::GameObject& effect = scene_.CreateObject("effect_shengli");
+  effect.transform().position({0.0f, 0.8f, 0.0f});
+  auto* mr = effect.AddComponent<engine::MeshRenderer>();
+  mr->material().color = {0.8f, 0.2f, 1.0f, 1.0f};
+  mr->material().pattern = "burst";
+  const Color violet{0.8f, 0.2f, 1.0f};
+  auto violetPixels = [&] { return CountPixelsOfHue(Draw(), violet, 10.0f, 0.5f); };
+  EXPECT_GT(violetPixels(), 100) << "a burst where the effect appeared";
+  for (int i = 0; i < 40; ++i)
+    Draw();
+  EXPECT_EQ(violetPixels(), 0) << "over after its lifetime, though the object stays";
+  effect.SetActive(false);
+  Draw();
+  effect.SetActive(true);
+  EXPECT_GT(violetPixels(), 100) << "shown again: a new burst";
+}
+
 TEST_F(EngineSceneTest, ASceneWithoutCameraDrawsOnlyItsUi) {
   scene_.cameras().front()->enabled(false);
   uikit::Root root;
