@@ -150,7 +150,10 @@ void GameView::Win() {
   MyGameInfo& info = MyGameInfo::Instance();
   MyGameManager& session = MyGameManager::Instance();
   info.levelAwaitsNext = true;
-  const bool pigPiece = session.levelConfig != nullptr && session.levelConfig->havePig == 0;
+  // A build without the pig award goes straight to the envelope its collect button leads to,
+  // rather than stopping the hand-over with the level won and nothing on top.
+  const bool pigPiece = session.levelConfig != nullptr && session.levelConfig->havePig == 0 &&
+                        UiClassRegistry::Has("AcquireAnimView");
   UiManager::Instance().ShowWind(pigPiece ? "AcquireAnimView" : "HongBaoNewView");
   WeChatContral::Instance().PushCoins(0, info.playerLevel() + 1);
   DoHideAnimation();
