@@ -22,6 +22,7 @@
 
 namespace {
 bool TouchOverUI() {
+  if (RopeHandleControl::touchOverUI) return RopeHandleControl::touchOverUI();
   return uikit::Root::Main().IsTouchOverUI();
 }
 }  // namespace

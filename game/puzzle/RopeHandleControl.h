@@ -6,6 +6,7 @@
 // input is ignored, so one handle moves at a time.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <glm/vec3.hpp>
@@ -23,6 +24,9 @@ class HandlePoint;
 
 class RopeHandleControl : public engine::Component {
  public:
+  // Whether the touch is over the UI; unset, the UI toolkit's main root answers.
+  static inline std::function<bool()> touchOverUI;
+
   core::Event<> OnDown;
   core::Event<> OnMove;
   core::Event<> OnMoving;

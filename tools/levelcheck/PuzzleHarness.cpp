@@ -10,16 +10,34 @@
 #include "game/state/ConfigTables.h"
 #include "game/state/MyGameInfo.h"
 #include "platform/engine/Camera.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/SceneLoader.h"
 #include "platform/engine/Time.h"
 #include "platform/pool/PoolManager.h"
 #include "platform/store/SaveFile.h"
 #include "platform/tween/TweenEngine.h"
 
 namespace levelcheck {
+
+namespace {
+
+// The board runs without the start-up (no UI, no music, no account): it stands in for the
+// scene's MainGame component and the harness starts the session itself.
+class StartUpStandIn : public engine::Component {
+ public:
+  void Load(engine::Fields& fields) override {
+    std::string click;
+    engine::GameObject* plan = nullptr;
+    fields.Get("click", click);
+    fields.Get("plan", plan);
+  }
+};
+
+}  // namespace
 
 PuzzleHarness::PuzzleHarness(const std::filesystem::path& assets, int startLevel) {
   engine::Resources::SetRoot(assets);
@@ -29,6 +47,10 @@ PuzzleHarness::PuzzleHarness(const std::filesystem::path& assets, int startLevel
   MyGameInfo::Depose();
   tween::Default().KillAll();
   puzzle::RegisterPuzzleComponents();
+  engine::ComponentRegistry::Register<StartUpStandIn>("MainGame");
+  MyGameManager::IsOpenWindow = [](const std::string&) { return true; };
+  MyGameManager::ShowWind = [](const std::string&) {};
+  RopeHandleControl::touchOverUI = [] { return false; };
 
   runtime_ = std::make_unique<engine::Runtime>();
   runtime_->AddPhase(engine::Phase::Tweens, "tweens", [] {

@@ -2,7 +2,8 @@
 // the scene "MainGame" loaded by the engine runtime with the tween, rope and pool phases, the
 // player record on an in-memory save, and the level session started on it. Moves go through
 // the real input path: the pointer is put on the screen projection of a hole and the runtime
-// advances frames.
+// advances frames. The scene's start-up component is replaced by a stand-in that does
+// nothing, the window registry answers that the main screen is open and no touch is over the UI.
 #pragma once
 
 #include <filesystem>
