@@ -1,0 +1,173 @@
+// Screenshots of the running game, headless: the main screen and a level, drawn from the
+// live scene and UI as a player would see them at the 750 x 1334 design size. Checked for a
+// non-blank picture, each rope's colour where the rope lies, text pixels inside the level
+// text, and against golden pictures (loosely: content changes as screens are authored).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "app/Backend.h"
+#include "app/GameProcess.h"
+#include "app/automation/Driver.h"
+#include "platform/base/Clock.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/Random.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/MeshRenderer.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Scene.h"
+#include "platform/render/FrameRenderer.h"
+#include "platform/store/SaveFile.h"
+#include "platform/uikit/Root.h"
+#include "platform/uikit/TextField.h"
+#include "tests/render/RenderSupport.h"
+
+namespace render {
+namespace {
+
+using testing::GpuTarget;
+
+constexpr int kW = 750;
+constexpr int kH = 1334;
+
+struct PixelBox {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+
+class GameScreenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Clock::Set(*platform::DateTime::Parse("2026-01-05 09:00:00"));
+    platform::Random::SetFreshSeedSource([n = std::uint64_t{0}]() mutable { return ++n; });
+    dataDir_ = std::filesystem::temp_directory_path() /
+               ("render-game-screen-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dataDir_);
+  }
+  void TearDown() override {
+    game_.reset();
+    backend_.reset();
+    std::filesystem::remove_all(dataDir_);
+    platform::Clock::UseSystem();
+  }
+
+  // A returning player at `level` (level 1 is a first launch, which opens the level itself).
+  void StartAt(int level) {
+    if (level > 1) {
+      auto save = store::SaveFile::Open(dataDir_);
+      ASSERT_TRUE(save->Prefs().SetInt("fristLogin", 1));
+      ASSERT_TRUE(save->Prefs().SetInt("currLevel", level));
+      ASSERT_TRUE(save->Prefs().SetInt("playerLevel", level));
+    }
+    app::GameConfig config;
+    config.dataDir = dataDir_;
+    config.assets = RG_ASSETS_DIR;
+    config.generatedAssets.push_back(testing::BuildAssetsDir());
+    backend_ = app::MakeHeadlessBackend();
+    game_ = std::make_unique<app::GameProcess>(config, *backend_);
+    game_->Start();
+    automation::Driver(*game_).Frames(120);
+  }
+
+  Image Shot() {
+    frame_.PrewarmUi(uikit::Root::Main(), uikit::Root::Main().ContentScale());
+    frame_.Draw(game_->Runtime().scene(), &uikit::Root::Main(), kW, kH);
+    Image shot = frame_.Capture();
+    EXPECT_EQ(frame_.GetRenderer().TakeGlErrors(), "");
+    return shot;
+  }
+
+  // Where a UI object lies in the picture.
+  PixelBox BoxOf(const std::string& path) {
+    std::string why;
+    const uikit::Object* o = automation::Driver(*game_).FindShown(path, why);
+    EXPECT_NE(o, nullptr) << why;
+    if (!o) return {};
+    const uikit::Rect r = o->WorldRect();
+    const uikit::Vec2 p0 = uikit::Root::Main().RootToScreen({r.x, r.y});
+    const uikit::Vec2 p1 = uikit::Root::Main().RootToScreen({r.x + r.width, r.y + r.height});
+    return {static_cast<int>(p0.x), static_cast<int>(p0.y), static_cast<int>(p1.x - p0.x),
+            static_cast<int>(p1.y - p0.y)};
+  }
+
+  void ExpectTextIn(const Image& shot, const std::string& path) {
+    std::string why;
+    const auto* text =
+        dynamic_cast<const uikit::TextField*>(automation::Driver(*game_).FindShown(path, why));
+    ASSERT_NE(text, nullptr) << path << ": " << why;
+    ASSERT_FALSE(text->Text().empty()) << path;
+    const PixelBox b = BoxOf(path);
+    const uikit::Color c = text->GetColor();
+    EXPECT_GT(CountPixelsNear(shot, Color::Rgba8(c.r, c.g, c.b), 48, b.x, b.y, b.w, b.h), 60)
+        << "no pixels of \"" << text->Text() << "\" inside " << path;
+  }
+
+  // Every rope on the board shows its colour where its tube lies on screen.
+  void ExpectRopesDrawn(const Image& shot) {
+    engine::Scene* scene = game_->Runtime().scene();
+    const engine::Camera* camera = engine::Camera::main();
+    ASSERT_NE(camera, nullptr);
+    int ropes = 0;
+    for (int i = 1; i <= 4; ++i) {
+      const engine::GameObject* rope = scene->Find("Solver/Rope" + std::to_string(i));
+      if (!rope || !rope->activeInHierarchy()) continue;
+      const auto* mr = rope->GetComponent<engine::MeshRenderer>();
+      if (!mr || !mr->enabled() || !mr->mesh() || mr->mesh()->indices.empty()) continue;
+      int x0 = kW, y0 = kH, x1 = 0, y1 = 0;
+      for (const glm::vec3& v : mr->mesh()->vertices) {
+        const glm::vec3 s = camera->WorldToScreenPoint(rope->transform().TransformPoint(v));
+        x0 = std::min(x0, static_cast<int>(s.x));
+        x1 = std::max(x1, static_cast<int>(s.x) + 1);
+        y0 = std::min(y0, kH - static_cast<int>(s.y) - 1);
+        y1 = std::max(y1, kH - static_cast<int>(s.y));
+      }
+      const glm::vec4 c = mr->material().color;
+      EXPECT_GT(
+          CountPixelsOfHue(shot, Color{c.r, c.g, c.b}, 10.0f, 0.35f, x0, y0, x1 - x0, y1 - y0), 300)
+          << rope->name() << " is not visible in its colour";
+      ++ropes;
+    }
+    EXPECT_GE(ropes, 2) << "a level has two to four ropes";
+  }
+
+  void ExpectNotBlank(const Image& shot) {
+    const std::uint8_t* first = shot.At(0, 0);
+    EXPECT_LT(CountPixelsNear(shot, Color::Rgba8(first[0], first[1], first[2]), 4), kW * kH / 2)
+        << "half the picture is one colour";
+  }
+
+  GpuTarget& gpu_ = GpuTarget::Shared(kW, kH);
+  const std::filesystem::path roots_[2] = {testing::BuildAssetsDir(), RG_ASSETS_DIR};
+  FrameRenderer frame_{roots_};
+  std::filesystem::path dataDir_;
+  std::unique_ptr<app::Backend> backend_;
+  std::unique_ptr<app::GameProcess> game_;
+};
+
+TEST_F(GameScreenTest, TheMainScreenShowsTheBoardTheRopesAndTheLevel) {
+  StartAt(2);
+  ASSERT_TRUE(automation::Driver(*game_).IsOpen("MainView"));
+  const Image shot = Shot();
+  ExpectNotBlank(shot);
+  ExpectRopesDrawn(shot);
+  ExpectTextIn(shot, "MainView/txtLevel");
+  testing::ExpectMatchesGolden(shot, "game-main", 40, 0.03);
+}
+
+TEST_F(GameScreenTest, TheFirstLevelShowsItsRopesAndLevelText) {
+  StartAt(1);
+  ASSERT_TRUE(automation::Driver(*game_).IsOpen("GameView"));
+  const Image shot = Shot();
+  ExpectNotBlank(shot);
+  ExpectRopesDrawn(shot);
+  ExpectTextIn(shot, "GameView/txtLevel");
+  testing::ExpectMatchesGolden(shot, "game-level", 40, 0.03);
+}
+
+}  // namespace
+}  // namespace render
