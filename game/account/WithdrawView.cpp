@@ -18,6 +18,12 @@ constexpr const char* kBalanceTooLow = "余额不足，继续游戏，赚取红�
 
 }  // namespace
 
+WithdrawView::~WithdrawView() {
+  // Dropped while showing (a restart): the record must not call into a gone screen.
+  if (goldsSubscribed_ && MyGameInfo::HasInstance())
+    MyGameInfo::Instance().UpdataGolds.RemoveOwner(this);
+}
+
 void WithdrawView::OnInit() {
   UiBase::OnInit();
   Btn("btnBack").onClick.Add([this] { OnBack(); });

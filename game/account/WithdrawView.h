@@ -23,6 +23,9 @@ class WithdrawView : public UiBase {
   // The coins of the chosen option: 3000 for the 0.3-yuan one, else 0.
   int icon = 0;
 
+  WithdrawView() = default;
+  ~WithdrawView() override;
+
   std::string WinName() const override { return "WithdrawView"; }
   std::string PanelName() const override { return "MainPanel"; }
   std::vector<std::string> TionNameArray() const override { return {"t0"}; }

@@ -303,3 +303,15 @@ TEST_F(Withdraw, LeavingOverTheMainOrInLevelScreenOnlyCloses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Withdraw, AScreenDroppedWhileShowingNoLongerFollowsTheBalance) {
+  Show();
+  const std::size_t subscribed = info().UpdataGolds.Count();
+  UiManager::Depose();  // the app is killed with the screen open
+  EXPECT_EQ(info().UpdataGolds.Count(), subscribed - 1);
+  info().Golds(3.0f);
+}
+
+}  // namespace
