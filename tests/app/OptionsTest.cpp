@@ -1,0 +1,42 @@
+#include "app/Options.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using app::ParseOptions;
+
+TEST(Options, ReadsEveryFlag) {
+  const auto r = ParseOptions({"--headless", "--data-dir", "/tmp/d", "--assets", "a", "--script",
+                               "s.script", "--realtime", "--frames", "30"});
+  ASSERT_EQ(r.error, "");
+  EXPECT_TRUE(r.options.headless);
+  EXPECT_TRUE(r.options.realtime);
+  EXPECT_EQ(r.options.dataDir->string(), "/tmp/d");
+  EXPECT_EQ(r.options.assets->string(), "a");
+  EXPECT_EQ(r.options.script->string(), "s.script");
+  EXPECT_EQ(r.options.frames, 30);
+  EXPECT_EQ(r.options.autoplay, -1);
+  EXPECT_FALSE(ParseOptions({}).options.dataDir.has_value());
+}
+
+TEST(Options, RefusesWhatItCannotUse) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--frames"}, "--frames needs a count"},
+      {{"--frames", "-3"}, "--frames needs a count of 0 or more, not '-3'"},
+      {{"--autoplay", "five"}, "--autoplay needs a count of 0 or more, not 'five'"},
+      {{"--data-dir", ""}, "--data-dir needs a path"},
+      {{"--script"}, "--script needs a path"},
+      {{"--window"}, "unknown option '--window'"},
+      {{"--script", "a", "--autoplay", "2"}, "--script and --autoplay cannot be combined"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseOptions(c.args).error, c.error) << c.args.front();
+  }
+}
+
+}  // namespace

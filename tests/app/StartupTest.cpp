@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/Backend.h"
+#include "app/GameProcess.h"
+#include "game/puzzle/MyGameManager.h"
+#include "game/state/MyGameInfo.h"
+#include "game/ui/MainGame.h"
+#include "game/ui/UiManager.h"
+#include "platform/store/SaveFile.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(MainGameFit, FieldOfViewAndBoardFollowTheAspect) {
+  EXPECT_EQ(MainGame::FieldOfView(750, 1334), 40.0f);
+  EXPECT_EQ(MainGame::PlanScale(750, 1334), 1.0f);
+  EXPECT_NEAR(MainGame::FieldOfView(1080, 2340), 48.73f, 0.005f);
+  EXPECT_NEAR(MainGame::PlanScale(1080, 2340), 1.218f, 0.0005f);
+  // A wider screen than the design narrows the view.
+  EXPECT_LT(MainGame::FieldOfView(1080, 1440), 40.0f);
+}
+
+// The real game on a save of its own, its host answering nothing (a phone's host).
+class Launch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("rg-startup-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    app::GameConfig config;
+    config.assets = RG_ASSETS_DIR;
+    config.dataDir = dir_;
+    backend_ = app::MakeHeadlessBackend();
+    game_ = std::make_unique<app::GameProcess>(config, *backend_);
+    game_->SetHostMode(app::HostMode::Scripted);
+  }
+  void TearDown() override {
+    game_.reset();
+    fs::remove_all(dir_);
+  }
+
+  int Calls(const std::string& method, const std::string& firstArg = {}) const {
+    int n = 0;
+    for (const native::HostCall& c : game_->HostCalls()) {
+      if (c.method != method) continue;
+      if (!firstArg.empty() && (c.args.empty() || native::ToText(c.args[0]) != firstArg)) continue;
+      ++n;
+    }
+    return n;
+  }
+
+  // Row order of the preferences table: the order the keys were first written in.
+  int WriteOrder(const std::string& key) const {
+    sqlite3* db = nullptr;
+    const std::string path = (dir_ / store::SaveFile::kFileName).string();
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rowid FROM prefs WHERE key = ?", -1, &st, nullptr);
+    sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    const int row = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return row;
+  }
+
+  fs::path dir_;
+  std::unique_ptr<app::Backend> backend_;
+  std::unique_ptr<app::GameProcess> game_;
+};
+
+TEST_F(Launch, FirstLaunchRecordsItselfOnceWithTheFlagWrittenLast) {
+  game_->Start();
+  game_->Frames(3);
+  EXPECT_EQ(Calls("umengOnEvent", "FristEnterGameLoading"), 1);
+  EXPECT_EQ(Calls("CleanHbCoin"), 1);  // the account's first-start reset
+  EXPECT_EQ(Calls("showSplash"), 1);
+  EXPECT_EQ(MyGameInfo::Instance().IsFristLogin(), 1);
+  const auto signIns = store::SaveFile::Default().Objects().GetIntList(MainGame::kSignInListKey);
+  ASSERT_TRUE(signIns.has_value());
+  EXPECT_TRUE(signIns->empty());
+  const std::string firstLogin = MyGameInfo::Instance().FirstLoginData().ToString();
+  EXPECT_FALSE(MyGameInfo::isVedioing);
+  game_->Stop();
+
+  // A run that dies before the flag is written starts as a first launch again: the flag
+  // comes after the date and the sign-in list.
+  EXPECT_GT(WriteOrder("fristLogin"), WriteOrder("FirstLoginData"));
+
+  game_->Start();
+  game_->Frames(3);
+  EXPECT_EQ(Calls("umengOnEvent", "FristEnterGameLoading"), 1);
+  EXPECT_EQ(Calls("CleanHbCoin"), 1);
+  EXPECT_EQ(Calls("showSplash"), 2);
+  EXPECT_EQ(MyGameInfo::Instance().FirstLoginData().ToString(), firstLogin);
+}
+
+TEST_F(Launch, StopForgetsTheProcessAndStartFindsTheSameSave) {
+  game_->Start();
+  game_->Frames(3);
+  ASSERT_TRUE(UiManager::HasInstance());
+  MyGameInfo::Instance().Golds(42.5f);
+  game_->Stop();
+  EXPECT_FALSE(game_->Running());
+  EXPECT_FALSE(MyGameInfo::HasInstance());
+  EXPECT_FALSE(MyGameManager::HasInstance());
+  EXPECT_FALSE(UiManager::HasInstance());
+  EXPECT_EQ(MainGame::m_this, nullptr);
+  EXPECT_TRUE(MyGameInfo::isVedioing);  // as a fresh process begins
+
+  game_->Start();
+  game_->Frames(3);
+  EXPECT_FLOAT_EQ(MyGameInfo::Instance().Golds(), 42.5f);
+  EXPECT_TRUE(UiManager::Instance().IsOpenWindow("GameView") ||
+              UiManager::Instance().IsOpenWindow("MainView"));
+}
+
+TEST_F(Launch, MissingSceneIsAClearError) {
+  app::GameConfig config = game_->Config();
+  config.assets = dir_ / "no-assets";
+  app::GameProcess other(config, *backend_);
+  try {
+    other.Start();
+    FAIL() << "started without a scene";
+  } catch (const app::StartError& e) {
+    EXPECT_NE(std::string(e.what()).find("the game scene is missing"), std::string::npos);
+  }
+  EXPECT_FALSE(other.Running());
+}
+
+}  // namespace
