@@ -133,6 +133,7 @@ class GameScreenTest : public ::testing::Test {
       ++ropes;
     }
     EXPECT_GE(ropes, 2) << "a level has two to four ropes";
+    ropesSeen_ = ropes;
   }
 
   void ExpectNotBlank(const Image& shot) {
@@ -144,6 +145,7 @@ class GameScreenTest : public ::testing::Test {
   GpuTarget& gpu_ = GpuTarget::Shared(kW, kH);
   const std::filesystem::path roots_[2] = {testing::BuildAssetsDir(), RG_ASSETS_DIR};
   FrameRenderer frame_{roots_};
+  int ropesSeen_ = 0;
   std::filesystem::path dataDir_;
   std::unique_ptr<app::Backend> backend_;
   std::unique_ptr<app::GameProcess> game_;
@@ -167,6 +169,19 @@ TEST_F(GameScreenTest, TheFirstLevelShowsItsRopesAndLevelText) {
   ExpectRopesDrawn(shot);
   ExpectTextIn(shot, "GameView/txtLevel");
   testing::ExpectMatchesGolden(shot, "game-level", 40, 0.03);
+}
+
+TEST_F(GameScreenTest, AFourRopeLevelShowsEveryRopeInItsColour) {
+  StartAt(16);
+  std::string why;
+  ASSERT_TRUE(automation::Driver(*game_).TapPath("MainView/btnStart", why)) << why;
+  automation::Driver(*game_).Frames(60);
+  ASSERT_TRUE(automation::Driver(*game_).IsOpen("GameView"));
+  const Image shot = Shot();
+  ExpectNotBlank(shot);
+  ExpectRopesDrawn(shot);
+  EXPECT_EQ(ropesSeen_, 4);
+  ExpectTextIn(shot, "GameView/txtLevel");
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 // player would, then writes one frame of the scene and the UI to a PNG. The screenshots in
 // docs/ come from it, and the game-level screenshot tests run it.
 //
-//   render_game_shot --assets DIR [--generated DIR] --out FILE.png
+//   render_game_shot --assets DIR [--generated DIR] --out FILE.png [--level N]
 //                    [--frames N] [--tap WINDOW/CHILD]... [--after N]
+//
+// --level starts a returning player at that level (without it: a first launch).
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -16,8 +18,12 @@
 #include "app/Backend.h"
 #include "app/GameProcess.h"
 #include "app/automation/Driver.h"
+#include "platform/base/Clock.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/Random.h"
 #include "platform/engine/Runtime.h"
 #include "platform/render/FrameRenderer.h"
+#include "platform/store/SaveFile.h"
 #include "platform/uikit/Root.h"
 
 namespace {
@@ -25,7 +31,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: render_game_shot --assets DIR [--generated DIR] --out FILE.png "
-               "[--frames N] [--tap WINDOW/CHILD]... [--after N]\n");
+               "[--level N] [--frames N] [--tap WINDOW/CHILD]... [--after N]\n");
   return 2;
 }
 
@@ -34,7 +40,7 @@ int Usage() {
 int main(int argc, char** argv) {
   app::GameConfig config;
   std::filesystem::path out;
-  int frames = 120, after = 90;
+  int frames = 120, after = 90, level = 0;
   std::vector<std::string> taps;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -48,6 +54,8 @@ int main(int argc, char** argv) {
       out = v;
     } else if (arg == "--frames" && (v = value())) {
       frames = std::atoi(v);
+    } else if (arg == "--level" && (v = value())) {
+      level = std::atoi(v);
     } else if (arg == "--after" && (v = value())) {
       after = std::atoi(v);
     } else if (arg == "--tap" && (v = value())) {
@@ -62,6 +70,14 @@ int main(int argc, char** argv) {
     config.dataDir =
         std::filesystem::temp_directory_path() / ("render-game-shot-" + std::to_string(::getpid()));
     std::filesystem::remove_all(config.dataDir);
+    platform::Clock::Set(*platform::DateTime::Parse("2026-01-05 09:00:00"));
+    platform::Random::SetFreshSeedSource([n = std::uint64_t{0}]() mutable { return ++n; });
+    if (level > 0) {
+      auto save = store::SaveFile::Open(config.dataDir);
+      save->Prefs().SetInt("fristLogin", 1);
+      save->Prefs().SetInt("currLevel", level);
+      save->Prefs().SetInt("playerLevel", level);
+    }
     auto backend = app::MakeHeadlessBackend();
     int rc = 0;
     {
