@@ -39,7 +39,7 @@ void WithdrawView::OnInit() {
   const MyGameInfo& info = MyGameInfo::Instance();
   Bar("proLevel").SetMax(static_cast<float>(info.taskLevel));
   Bar("proNow1").SetMax(static_cast<float>(info.dayLevel));
-  Bar("proNow2").SetMax(static_cast<float>(info.dayLogin));
+  Bar("proNow2").SetMax(static_cast<float>(info.dayLevel));
 }
 
 void WithdrawView::OnShown() {
