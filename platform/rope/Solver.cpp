@@ -105,10 +105,9 @@ inline void BoardContact(glm::vec3& x, const glm::vec3& xp, const glm::vec3& n, 
   x += n * pen;
   const glm::vec3 rel = x - xp;
   const glm::vec3 tang = rel - n * glm::dot(rel, n);
-  const float tl = glm::length(tang);
-  if (tl <= 1e-12f) return;
+  const float tl2 = glm::dot(tang, tang);
   const float limit = mu * pen;
-  x -= tl <= limit ? tang : tang * (limit / tl);
+  x -= tl2 <= limit * limit ? tang : tang * (limit / std::sqrt(tl2));
 }
 
 }  // namespace
@@ -173,10 +172,10 @@ void Solver::Place(Actor& actor) {
     tetherLenA_.resize(n);
     tetherLenB_.resize(n);
     owner_.resize(n);
-    segSlot_.resize(n);
   }
   actor.first_ = first;
   actor.count_ = count;
+  carryCount_ = 0;  // remembered sides name particles by index
   const auto& pos = bp.Positions();
   for (int i = 0; i < count; ++i) {
     const std::size_t k = static_cast<std::size_t>(first + i);
@@ -192,6 +191,7 @@ void Solver::Place(Actor& actor) {
 }
 
 void Solver::Release(Actor& actor) {
+  carryCount_ = 0;
   for (int i = 0; i < actor.count_; ++i) {
     const std::size_t k = static_cast<std::size_t>(actor.first_ + i);
     owner_[k] = nullptr;
@@ -269,7 +269,8 @@ void Solver::Step(float dt) {
   PrepareStep(dt);
   BuildPairs(dt);
   for (int k = 0; k < n; ++k)
-    Substep(h, static_cast<float>(k + 1) / static_cast<float>(n), k % 2 == 0);
+    Substep(h, k, n);
+  EndSubsteps(h);
   FinishStep(dt);
   ++steps_;
   OnParticleCollision.Raise(*this, contacts_);
@@ -377,6 +378,7 @@ void Solver::BuildPairs(float dt) {
                static_cast<std::size_t>(c[4] - c[1] + 1) *
                static_cast<std::size_t>(c[5] - c[2] + 1);
   }
+  stats_.hashEntries = static_cast<int>(entries);
   std::size_t tableSize = 64;
   while (tableSize < 2 * entries)
     tableSize <<= 1;
@@ -406,40 +408,45 @@ void Solver::BuildPairs(float dt) {
     bucketStart_[b] = bucketStart_[b - 1];
   bucketStart_[0] = 0;
 
-  // Each pair is taken once: from its lower segment, in the cell holding the low corner of
-  // the two bounds' overlap.
-  for (std::size_t s = 0; s < nSeg; ++s) {
-    const int a = segs_[s];
-    const Actor* actorA = owner_[a];
-    const glm::vec3 loA = segMin_[s], hiA = segMax_[s];
-    forCells(s, [&](int x, int y, int z) {
-      const std::uint64_t key = CellKey(x, y, z);
-      const std::uint32_t h = CellHash(x, y, z) & mask;
-      for (int e = bucketStart_[h]; e < bucketStart_[h + 1]; ++e) {
-        if (entryKey_[e] != key) continue;
-        const std::size_t o = static_cast<std::size_t>(entrySeg_[e]);
-        if (o <= s) continue;
-        const int b = segs_[o];
-        const Actor* actorB = owner_[b];
+  // Cell by cell, each pair is taken once: in the cell holding the low corner of the two
+  // bounds' overlap. Entries of a bucket are in segment order, so the lower segment comes first.
+  segOwner_.resize(nSeg);
+  for (std::size_t q = 0; q < nSeg; ++q)
+    segOwner_[q] = owner_[segs_[q]];
+  for (std::size_t h = 0; h < tableSize; ++h) {
+    const int end = bucketStart_[h + 1];
+    for (int e = bucketStart_[h]; e + 1 < end; ++e) {
+      const std::uint64_t key = entryKey_[e];
+      const std::size_t p = static_cast<std::size_t>(entrySeg_[e]);
+      const Actor* actorA = segOwner_[p];
+      const int* cellA = &segCell_[p * 6];
+      for (int f = e + 1; f < end; ++f) {
+        if (entryKey_[f] != key) continue;
+        const std::size_t o = static_cast<std::size_t>(entrySeg_[f]);
+        const Actor* actorB = segOwner_[o];
         if (actorA == actorB || actorA->phase_ == actorB->phase_) continue;
+        // The low corner's cell is the larger of the two low cells, axis by axis.
+        const int* cellB = &segCell_[o * 6];
+        if (CellKey(std::max(cellA[0], cellB[0]), std::max(cellA[1], cellB[1]),
+                    std::max(cellA[2], cellB[2])) != key)
+          continue;
+        const glm::vec3 loA = segMin_[p], hiA = segMax_[p];
         const glm::vec3 loB = segMin_[o], hiB = segMax_[o];
         if (loA.x > hiB.x || loB.x > hiA.x || loA.y > hiB.y || loB.y > hiA.y || loA.z > hiB.z ||
             loB.z > hiA.z)
           continue;
-        if (CellCoord(std::max(loA.x, loB.x), inv) != x ||
-            CellCoord(std::max(loA.y, loB.y), inv) != y ||
-            CellCoord(std::max(loA.z, loB.z), inv) != z)
-          continue;
-        pairA_.push_back(a);
-        pairB_.push_back(b);
+        pairA_.push_back(segs_[p]);
+        pairB_.push_back(segs_[o]);
       }
-    });
+    }
   }
 
   const std::size_t nPairs = pairA_.size();
   stats_.candidatePairs = static_cast<int>(nPairs);
   pairRef_.resize(nPairs);
-  pairN_.resize(nPairs);
+  pairR_.resize(nPairs);
+  for (std::size_t k = 0; k < nPairs; ++k)
+    pairR_[k] = owner_[pairA_[k]]->radius_ + owner_[pairB_[k]]->radius_;
   pairMinN_.resize(nPairs);
   pairS_.resize(nPairs);
   pairT_.resize(nPairs);
@@ -476,7 +483,60 @@ void Solver::BuildPairs(float dt) {
 
   for (std::size_t k = 0; k < nPairs; ++k)
     pairActive_[k] = !(owner_[pairA_[k]]->sleeping_ && owner_[pairB_[k]]->sleeping_);
+  RestoreSides();
   StaticPairDistances();
+}
+
+namespace {
+inline std::uint64_t PairKey(int a, int b) {
+  return ((static_cast<std::uint64_t>(a) << 32) | static_cast<std::uint32_t>(b)) + 1;
+}
+inline std::size_t PairSlot(std::uint64_t key, std::size_t mask) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+}
+}  // namespace
+
+// Pairs are found afresh every step, but a pair that was touching keeps the side it was on:
+// read back from the end of the last step, not taken from where it now overlaps.
+void Solver::RestoreSides() {
+  if (carryCount_ == 0) return;
+  const std::size_t mask = carryKey_.size() - 1;
+  for (std::size_t k = 0; k < pairA_.size(); ++k) {
+    const std::uint64_t key = PairKey(pairA_[k], pairB_[k]);
+    for (std::size_t slot = PairSlot(key, mask);; slot = (slot + 1) & mask) {
+      if (carryKey_[slot] == 0) break;
+      if (carryKey_[slot] == key) {
+        pairRef_[k] = carryRef_[slot];
+        pairState_[k] = carryState_[slot];
+        break;
+      }
+    }
+  }
+}
+
+void Solver::KeepSides() {
+  std::size_t near = 0;
+  for (std::size_t k = 0; k < pairA_.size(); ++k)
+    near += (pairState_[k] & kNear) ? 1 : 0;
+  carryCount_ = near;
+  if (near == 0) return;
+  std::size_t size = 64;
+  while (size < 2 * near)
+    size <<= 1;
+  carryKey_.assign(size, 0);
+  carryRef_.resize(size);
+  carryState_.resize(size);
+  const std::size_t mask = size - 1;
+  for (std::size_t k = 0; k < pairA_.size(); ++k) {
+    if (!(pairState_[k] & kNear)) continue;
+    const std::uint64_t key = PairKey(pairA_[k], pairB_[k]);
+    std::size_t slot = PairSlot(key, mask);
+    while (carryKey_[slot] != 0)
+      slot = (slot + 1) & mask;
+    carryKey_[slot] = key;
+    carryRef_[slot] = pairRef_[k];
+    carryState_[slot] = pairState_[k];
+  }
 }
 
 void Solver::StaticPairDistances() {
@@ -489,157 +549,176 @@ void Solver::StaticPairDistances() {
     const glm::vec3 d = Lerp(x_[a], x_[a + 1], s) - Lerp(x_[b], x_[b + 1], t);
     const float len = glm::length(d);
     pairMin_[k] = len - owner_[a]->radius_ - owner_[b]->radius_;
+    if (!(pairState_[k] & kNear) && len > 1e-7f) {
+      pairRef_[k] = d / len;
+      pairState_[k] = kNear;
+    }
     pairMinN_[k] = len > 1e-7f ? d / len : FallbackNormal(x_[a + 1] - x_[a], x_[b + 1] - x_[b]);
   }
 }
 
-void Solver::Substep(float h, float alpha, bool forward) {
-  const bool firstSubstep = alpha * static_cast<float>(std::max(1, def_.substeps)) < 1.5f;
+void Solver::Substep(float h, int k, int count) {
+  const bool first = k == 0;
+  const float alpha = static_cast<float>(k + 1) / static_cast<float>(count);
   const glm::vec3 gh = def_.gravity * h;
   const float damp = std::max(0.0f, 1.0f - def_.damping * h);
-  const float invH2 = 1.0f / (h * h);
-  const float bendAlpha = def_.bendCompliance * invH2;
+  const float invH = 1.0f / h;
+  const float bendAlpha = def_.bendCompliance * invH * invH;
 
+  // Predict. The velocity of the substep before is taken here rather than in a pass of its own.
   for (Actor* actor : awake_) {
-    const int first = actor->first_, last = first + actor->count_;
-    if (firstSubstep) std::copy(x_.begin() + first, x_.begin() + last, xs_.begin() + first);
-    const float vmax = def_.maxTravel * actor->radius_ / h;
+    const int lo = actor->first_, hi = lo + actor->count_;
+    if (first) std::copy(x_.begin() + lo, x_.begin() + hi, xs_.begin() + lo);
+    const float vmax = def_.maxTravel * actor->radius_ * invH;
     const float vmax2 = vmax * vmax;
-    for (int i = first; i < last; ++i) {
+    for (int i = lo; i < hi; ++i) {
+      glm::vec3 v = first ? v_[i] : (x_[i] - xp_[i]) * invH;
       xp_[i] = x_[i];
-      if (w_[i] == 0.0f) continue;
-      glm::vec3 v = (v_[i] + gh) * damp;
+      if (w_[i] == 0.0f) {
+        v_[i] = v;
+        continue;
+      }
+      v = (v + gh) * damp;
       const float s2 = glm::dot(v, v);
       if (s2 > vmax2) v *= vmax / std::sqrt(s2);
       v_[i] = v;
       x_[i] += v * h;
     }
   }
-  for (std::size_t k = 0; k < pinIndex_.size(); ++k)
-    x_[pinIndex_[k]] = Lerp(pinStart_[k], pinEnd_[k], alpha);
+  for (std::size_t p = 0; p < pinIndex_.size(); ++p)
+    x_[pinIndex_[p]] = Lerp(pinStart_[p], pinEnd_[p], alpha);
 
+  const bool board = plane_ || !boxes_.empty();
   for (Actor* actor : awake_) {
-    const int first = actor->first_, last = first + actor->count_;
+    const int lo = actor->first_, hi = lo + actor->count_;
     const float scale = actor->scale_;
-    // Stretch, zero compliance; sweeping each way in turn keeps either end from lagging.
+    // Stretch, zero compliance, swept from one end and then, next substep, from the other, so
+    // neither end lags.
     auto stretch = [&](int i) {
       const float wsum = w_[i] + w_[i + 1];
       if (wsum == 0.0f) return;
       const glm::vec3 d = x_[i + 1] - x_[i];
-      const float len = glm::length(d);
-      if (len < 1e-9f) return;
+      const float len2 = glm::dot(d, d);
+      if (len2 < 1e-18f) return;
+      const float len = std::sqrt(len2);
       const glm::vec3 corr = d * ((len - restNext_[i] * scale) / (len * wsum));
       x_[i] += corr * w_[i];
       x_[i + 1] -= corr * w_[i + 1];
     };
-    if (forward)
-      for (int i = first; i + 1 < last; ++i)
+    if (k % 2 == 0)
+      for (int i = lo; i + 1 < hi; ++i)
         stretch(i);
     else
-      for (int i = last - 2; i >= first; --i)
+      for (int i = hi - 2; i >= lo; --i)
         stretch(i);
-    // Bending: the middle particle is drawn towards the centroid of its triple.
-    if (bendAlpha < 1e9f) {
-      for (int i = first + 1; i + 1 < last; ++i) {
-        const float w0 = w_[i - 1], w1 = w_[i], w2 = w_[i + 1];
-        const float wsum = (w0 + 4.0f * w1 + w2) * (1.0f / 9.0f);
-        if (wsum == 0.0f) continue;
-        const glm::vec3 c = (x_[i - 1] + x_[i] + x_[i + 1]) * (1.0f / 3.0f);
-        const glm::vec3 d = x_[i] - c;
-        const float len = glm::length(d);
-        if (len < 1e-9f) continue;
-        const float dl = -len / (wsum + bendAlpha);
-        const glm::vec3 n = d * (dl / len);
-        x_[i - 1] -= n * (w0 * (1.0f / 3.0f));
-        x_[i] += n * (w1 * (2.0f / 3.0f));
-        x_[i + 1] -= n * (w2 * (1.0f / 3.0f));
-      }
-    }
-    // Tethers: one-sided, only the free particle moves.
-    for (int i = first; i < last; ++i) {
+    // Bending: the middle particle is drawn towards the centroid of its triple, in three
+    // interleaved passes for the same reason.
+    if (bendAlpha < 1e9f)
+      for (int color = 0; color < 3; ++color)
+        for (int i = lo + 1 + color; i + 1 < hi; i += 3) {
+          const float w0 = w_[i - 1], w1 = w_[i], w2 = w_[i + 1];
+          const float wsum = (w0 + 4.0f * w1 + w2) * (1.0f / 9.0f);
+          if (wsum == 0.0f) continue;
+          const glm::vec3 d = x_[i] - (x_[i - 1] + x_[i] + x_[i + 1]) * (1.0f / 3.0f);
+          if (glm::dot(d, d) < 1e-18f) continue;
+          const glm::vec3 n = d * (-1.0f / (wsum + bendAlpha));  // d/|d| times the step
+          x_[i - 1] -= n * (w0 * (1.0f / 3.0f));
+          x_[i] += n * (w1 * (2.0f / 3.0f));
+          x_[i + 1] -= n * (w2 * (1.0f / 3.0f));
+        }
+    // Tethers (one-sided: only the free particle moves), then the board, particle by particle.
+    for (int i = lo; i < hi; ++i) {
       if (w_[i] == 0.0f) continue;
       const int pa = tetherA_[i];
       if (pa >= 0) {
         const float l = tetherLenA_[i] * scale;
         const glm::vec3 d = x_[i] - x_[pa];
         const float d2 = glm::dot(d, d);
-        if (d2 > l * l) {
-          const float len = std::sqrt(d2);
-          x_[i] -= d * ((len - l) / len);
-        }
+        if (d2 > l * l) x_[i] -= d * (1.0f - l / std::sqrt(d2));
       }
       const int pb = tetherB_[i];
       if (pb >= 0) {
         const float l = tetherLenB_[i] * scale;
         const glm::vec3 d = x_[i] - x_[pb];
         const float d2 = glm::dot(d, d);
-        if (d2 > l * l) {
-          const float len = std::sqrt(d2);
-          x_[i] -= d * ((len - l) / len);
-        }
+        if (d2 > l * l) x_[i] -= d * (1.0f - l / std::sqrt(d2));
       }
+      if (board) CollideBoard(i, actor->radius_);
     }
-    if (plane_ || !boxes_.empty()) CollideBoard(first, last);
   }
 
-  CollidePairs(h);
-
-  const float invH = 1.0f / h;
-  for (Actor* actor : awake_) {
-    const int first = actor->first_, last = first + actor->count_;
-    for (int i = first; i < last; ++i)
-      v_[i] = (x_[i] - xp_[i]) * invH;
-  }
+  CollidePairs(first);
 }
 
-void Solver::CollideBoard(int first, int last) {
+inline void Solver::CollideBoard(int i, float r) {
   const float mu = def_.friction;
-  const float r = owner_[first]->radius_;
-  for (int i = first; i < last; ++i) {
-    if (w_[i] == 0.0f) continue;
-    if (plane_) {
-      const float dist = glm::dot(plane_->normal, x_[i]) - plane_->offset - r;
-      if (dist < 0.0f) BoardContact(x_[i], xp_[i], plane_->normal, -dist, mu);
+  if (plane_) {
+    const float dist = glm::dot(plane_->normal, x_[i]) - plane_->offset - r;
+    if (dist < 0.0f) BoardContact(x_[i], xp_[i], plane_->normal, -dist, mu);
+  }
+  for (const auto& [id, box] : boxes_) {
+    const glm::vec3 local = box.pose.InverseTransformPoint(x_[i]);
+    const glm::vec3 he = box.halfExtents;
+    if (std::abs(local.x) > he.x + r || std::abs(local.y) > he.y + r ||
+        std::abs(local.z) > he.z + r)
+      continue;
+    const glm::vec3 q = glm::clamp(local, -he, he);
+    const glm::vec3 diff = local - q;
+    const float d2 = glm::dot(diff, diff);
+    glm::vec3 nl;
+    float pen;
+    if (d2 > 1e-12f) {
+      const float len = std::sqrt(d2);
+      if (len >= r) continue;
+      nl = diff / len;
+      pen = r - len;
+    } else {
+      // Inside: leave through the nearest face.
+      const glm::vec3 depth = he - glm::abs(local);
+      int axis = 0;
+      if (depth.y < depth[axis]) axis = 1;
+      if (depth.z < depth[axis]) axis = 2;
+      nl = glm::vec3(0.0f);
+      nl[axis] = local[axis] < 0.0f ? -1.0f : 1.0f;
+      pen = depth[axis] + r;
     }
-    for (const auto& [id, box] : boxes_) {
-      const glm::vec3 local = box.pose.InverseTransformPoint(x_[i]);
-      const glm::vec3 he = box.halfExtents;
-      if (std::abs(local.x) > he.x + r || std::abs(local.y) > he.y + r ||
-          std::abs(local.z) > he.z + r)
-        continue;
-      const glm::vec3 q = glm::clamp(local, -he, he);
-      const glm::vec3 diff = local - q;
-      const float d2 = glm::dot(diff, diff);
-      glm::vec3 nl;
-      float pen;
-      if (d2 > 1e-12f) {
-        const float len = std::sqrt(d2);
-        if (len >= r) continue;
-        nl = diff / len;
-        pen = r - len;
-      } else {
-        // Inside: leave through the nearest face.
-        const glm::vec3 depth = he - glm::abs(local);
-        int axis = 0;
-        if (depth.y < depth[axis]) axis = 1;
-        if (depth.z < depth[axis]) axis = 2;
-        nl = glm::vec3(0.0f);
-        nl[axis] = local[axis] < 0.0f ? -1.0f : 1.0f;
-        pen = depth[axis] + r;
-      }
-      BoardContact(x_[i], xp_[i], box.pose.rotation * nl, pen, mu);
-    }
+    BoardContact(x_[i], xp_[i], box.pose.rotation * nl, pen, mu);
   }
 }
 
-void Solver::CollidePairs(float /*h*/) {
+// Where a pair ended its last substep (x holds those positions): on the right side the
+// reference follows the pair round (it turns little in a substep, also when one slides round
+// the other's end); on the wrong side it is kept, so the next substep pushes the pair back, and
+// with both closest points inside the segments that is a pass-through.
+inline void Solver::Settle(std::size_t k, const glm::vec3* x) {
+  const int a = pairA_[k], b = pairB_[k];
+  const float s = pairS_[k], t = pairT_[k];
+  const glm::vec3 d = Lerp(x[a], x[a + 1], s) - Lerp(x[b], x[b + 1], t);
+  if (glm::dot(d, pairRef_[k]) < 0.0f) {
+    constexpr float kIn = 1e-3f;
+    const bool interior = s > kIn && s < 1.0f - kIn && t > kIn && t < 1.0f - kIn;
+    if (interior && !(pairState_[k] & kCrossed)) {
+      pairState_[k] |= kCrossed;
+      ++passThroughs_;
+    }
+    return;
+  }
+  pairState_[k] &= static_cast<std::uint8_t>(~kCrossed);
+  // Deep in each other the direction between the cores says little: keep the last good one.
+  const float R = pairR_[k];
+  if (glm::dot(d, d) > 0.25f * R * R) pairRef_[k] = d;
+}
+
+void Solver::CollidePairs(bool first) {
   const float margin = def_.contactMargin;
   const float mu = def_.friction;
   const std::size_t nPairs = pairA_.size();
   for (std::size_t k = 0; k < nPairs; ++k) {
     if (!pairActive_[k]) continue;
+    // The end of the substep before is where this one started.
+    if (!first && (pairState_[k] & kNear)) Settle(k, xp_.data());
     const int a = pairA_[k], b = pairB_[k];
-    const float R = owner_[a]->radius_ + owner_[b]->radius_;
+    const float R = pairR_[k];
     const float reach = R + margin;
     glm::vec3& a0 = x_[a];
     glm::vec3& a1 = x_[a + 1];
@@ -660,80 +739,72 @@ void Solver::CollidePairs(float /*h*/) {
       // of this substep, when they were still apart.
       ClosestParams(xp_[a], xp_[a + 1], xp_[b], xp_[b + 1], s, t);
       const glm::vec3 d = Lerp(xp_[a], xp_[a + 1], s) - Lerp(xp_[b], xp_[b + 1], t);
-      const float len = glm::length(d);
       pairRef_[k] =
-          len > 1e-7f ? d / len : FallbackNormal(xp_[a + 1] - xp_[a], xp_[b + 1] - xp_[b]);
+          glm::dot(d, d) > 1e-14f ? d : FallbackNormal(xp_[a + 1] - xp_[a], xp_[b + 1] - xp_[b]);
       pairState_[k] = kNear;
     }
     ClosestParams(a0, a1, b0, b1, s, t);
-    const glm::vec3 pa = Lerp(a0, a1, s);
-    const glm::vec3 pb = Lerp(b0, b1, t);
-    const glm::vec3 d = pa - pb;
+    pairS_[k] = s;
+    pairT_[k] = t;
+    const glm::vec3 d = Lerp(a0, a1, s) - Lerp(b0, b1, t);
     const glm::vec3 ref = pairRef_[k];
     const float dn = glm::dot(d, ref);
-    const float len = glm::length(d);
+    const float d2 = glm::dot(d, d);
     glm::vec3 n;
     float C;
-    if (dn >= 0.0f && len > 1e-7f) {
-      n = d / len;
+    if (dn >= 0.0f && d2 > 1e-14f) {
+      if (d2 >= reach * reach) continue;  // near the bounds, not the surfaces
+      const float len = std::sqrt(d2);
+      n = d * (1.0f / len);
       C = len - R;
     } else {
       // On the wrong side (or touching at the core): push back the way it came.
-      n = ref;
-      C = dn - R;
+      n = glm::normalize(ref);
+      C = glm::dot(d, n) - R;
     }
     if (C < pairMin_[k]) {
       pairMin_[k] = C;
       pairMinN_[k] = n;
     }
-    pairS_[k] = s;
-    pairT_[k] = t;
     if (C >= 0.0f) continue;
     const float wa0 = wc_[a] * (1.0f - s), wa1 = wc_[a + 1] * s;
     const float wb0 = wc_[b] * (1.0f - t), wb1 = wc_[b + 1] * t;
     const float W = wa0 * (1.0f - s) + wa1 * s + wb0 * (1.0f - t) + wb1 * t;
-    if (W <= 1e-9f) continue;
-    const float dl = -C / W;
-    a0 += n * (wa0 * dl);
-    a1 += n * (wa1 * dl);
-    b0 -= n * (wb0 * dl);
-    b1 -= n * (wb1 * dl);
-    // Friction on the contact points' relative sliding over this substep.
+    if (W <= 1e-9f) continue;  // both held: nothing can give
+    // Touching right by a held particle, the free one would have to swing the segment round
+    // by an unbounded amount: the floor keeps a contact there from flinging it.
+    const float invW = 1.0f / std::max(W, 0.25f);
+    const glm::vec3 push = n * (-std::max(C, -2.0f * R) * invW);
+    a0 += push * wa0;
+    a1 += push * wa1;
+    b0 -= push * wb0;
+    b1 -= push * wb1;
+    // Friction on the contact points' relative sliding over this substep: held below the
+    // static limit, slowed above it.
     const glm::vec3 rel = (Lerp(a0, a1, s) - Lerp(xp_[a], xp_[a + 1], s)) -
                           (Lerp(b0, b1, t) - Lerp(xp_[b], xp_[b + 1], t));
     const glm::vec3 tang = rel - n * glm::dot(rel, n);
-    const float tl = glm::length(tang);
-    if (tl > 1e-12f) {
-      const float limit = mu * -C;
-      const glm::vec3 corr = tang * ((tl <= limit ? 1.0f : limit / tl) / W);
-      a0 -= corr * wa0;
-      a1 -= corr * wa1;
-      b0 += corr * wb0;
-      b1 += corr * wb1;
-    }
+    const float tl2 = glm::dot(tang, tang);
+    if (tl2 <= 1e-24f) continue;
+    const float limit = mu * -C;
+    const float f = tl2 <= limit * limit ? 1.0f : limit / std::sqrt(tl2);
+    const glm::vec3 corr = tang * (f * invW);
+    a0 -= corr * wa0;
+    a1 -= corr * wa1;
+    b0 += corr * wb0;
+    b1 += corr * wb1;
   }
+}
 
-  // Where each pair ended up: a pair on the wrong side with both closest points inside the
-  // segments has passed through; otherwise its side is brought up to date.
-  for (std::size_t k = 0; k < nPairs; ++k) {
-    if (!(pairState_[k] & kNear)) continue;
-    const int a = pairA_[k], b = pairB_[k];
-    const float s = pairS_[k], t = pairT_[k];
-    const glm::vec3 d = Lerp(x_[a], x_[a + 1], s) - Lerp(x_[b], x_[b + 1], t);
-    const float dn = glm::dot(d, pairRef_[k]);
-    constexpr float kIn = 1e-3f;
-    const bool interior = s > kIn && s < 1.0f - kIn && t > kIn && t < 1.0f - kIn;
-    if (dn < 0.0f && interior) {
-      if (!(pairState_[k] & kCrossed)) {
-        pairState_[k] |= kCrossed;
-        ++passThroughs_;
-      }
-      continue;
-    }
-    pairState_[k] &= static_cast<std::uint8_t>(~kCrossed);
-    const float len = glm::length(d);
-    if (len > 1e-7f) pairRef_[k] = d / len;
+void Solver::EndSubsteps(float h) {
+  const float invH = 1.0f / h;
+  for (Actor* actor : awake_) {
+    const int lo = actor->first_, hi = lo + actor->count_;
+    for (int i = lo; i < hi; ++i)
+      v_[i] = (x_[i] - xp_[i]) * invH;
   }
+  for (std::size_t k = 0; k < pairA_.size(); ++k)
+    if (pairActive_[k] && (pairState_[k] & kNear)) Settle(k, x_.data());
 }
 
 void Solver::FinishStep(float dt) {
@@ -769,6 +840,7 @@ void Solver::FinishStep(float dt) {
     return l.particleA != r.particleA ? l.particleA < r.particleA : l.particleB < r.particleB;
   });
   stats_.contacts = static_cast<int>(contacts_.size());
+  KeepSides();
 }
 
 }  // namespace rope

@@ -58,6 +58,7 @@ struct SolverStats {
   int particles = 0;
   int awakeParticles = 0;
   int candidatePairs = 0;
+  int hashEntries = 0;  // segment-cell entries of the last broad phase
   int contacts = 0;
 };
 
@@ -111,11 +112,15 @@ class Solver {
 
   void PrepareStep(float dt);
   void BuildPairs(float dt);
-  void Substep(float h, float alpha, bool forward);
-  void CollidePairs(float h);
-  void CollideBoard(int first, int last);
+  void Substep(float h, int k, int n);
+  void EndSubsteps(float h);
+  void Settle(std::size_t k, const glm::vec3* x);
+  void CollidePairs(bool first);
+  void CollideBoard(int i, float r);
   void FinishStep(float dt);
   void StaticPairDistances();
+  void RestoreSides();
+  void KeepSides();
 
   SolverDef def_;
   std::vector<std::unique_ptr<Actor>> actors_;
@@ -145,14 +150,21 @@ class Solver {
   std::vector<int> bucketStart_;
   std::vector<std::uint64_t> entryKey_;
   std::vector<int> entrySeg_;
-  std::vector<int> segSlot_;  // solver index -> index into segs_
+  std::vector<const Actor*> segOwner_;
 
   // Candidate pairs (segment = solver index of its first particle).
   std::vector<int> pairA_, pairB_;
-  std::vector<glm::vec3> pairRef_, pairN_, pairMinN_;
+  std::vector<glm::vec3> pairRef_, pairMinN_;  // side reference (not unit), normal at minimum
+  std::vector<float> pairR_;                   // sum of the two radii
   std::vector<float> pairS_, pairT_, pairMin_;
   std::vector<std::uint8_t> pairState_;
   std::vector<std::uint8_t> pairActive_;  // both sides asleep: measured once, not solved
+
+  // Sides of the pairs that ended the last step within reach, by pair key.
+  std::vector<std::uint64_t> carryKey_;
+  std::vector<glm::vec3> carryRef_;
+  std::vector<std::uint8_t> carryState_;
+  std::size_t carryCount_ = 0;
 
   std::vector<Contact> contacts_;
   float accumulator_ = 0;

@@ -144,21 +144,21 @@ TEST(RopeSolver, CursorShrinksRopeSmoothlyToUnderOneUnit) {
     for (int i = 0; i < r.actor->ParticleCount(); ++i)
       maxSpeed = std::max(maxSpeed, glm::length(solver.Velocity(r.actor->SolverIndex(i))));
     ASSERT_TRUE(AllFinite(solver));
+    // The shape follows the cursor frame after frame: never left stretched behind it, and
+    // bunching up near the anchor only as far as bending lets it.
+    ASSERT_LT(Length(*r.actor) / cursor.Length(), 1.05f) << "frame " << frames;
+    ASSERT_GT(Length(*r.actor) / cursor.Length(), 0.8f) << "frame " << frames;
   }
   EXPECT_NEAR(frames, 25, 1);
   EXPECT_LT(maxSpeed, 12.0f);  // no explosion: about the cursor's own pace
   EXPECT_LT(Length(*r.actor), 1.1f);
-  // Settles without jitter: frame to frame it barely moves.
-  std::vector<glm::vec3> before, after;
-  for (int i = 0; i < 120; ++i)
+  // Then it comes to rest.
+  int steps = 0;
+  while (!r.actor->IsSleeping() && steps < 400) {
     solver.Step(kDt);
-  r.actor->CopyPositions(before);
-  solver.Step(kDt);
-  r.actor->CopyPositions(after);
-  float creep = 0.0f;
-  for (std::size_t i = 0; i < after.size(); ++i)
-    creep = std::max(creep, glm::distance(before[i], after[i]) / kDt);
-  EXPECT_LT(creep, 0.1f);
+    ++steps;
+  }
+  EXPECT_TRUE(r.actor->IsSleeping());
 }
 
 TEST(RopeSolver, RopeRestsOnBoardBoxesAndFallsAsleep) {

@@ -70,6 +70,34 @@ INSTANTIATE_TEST_SUITE_P(SpeedsAndSubsteps, DragAcrossTautRope,
                          ::testing::Combine(::testing::Values(1.0f, 3.0f, 10.0f, 30.0f),
                                             ::testing::Values(4, 10, 16)));
 
+// A held post sweeps across a loose rope on the board: the rope is carried in front of it, at
+// handle speeds the solver is set up for.
+TEST(RopeTunnel, MovingPostCarriesALooseRope) {
+  for (const auto& [speed, substeps] :
+       {std::pair{3.0f, 10}, {10.0f, 10}, {3.0f, 16}, {10.0f, 16}}) {
+    SolverDef def;
+    def.substeps = substeps;
+    Solver solver(def);
+    solver.Ground({});
+    auto loose = AddRope(solver, {-0.6f, 0.03f, 0}, {0.6f, 0.03f, 0}, 25, 0.03f, 1, false, false);
+    glm::vec3 bottom{0.01f, 0.03f, -0.3f}, top{0.01f, 0.5f, -0.3f};
+    auto post = AddRope(solver, bottom, top, 2, 0.03f, 0, true, true);
+    for (int frame = 0; frame < 30; ++frame) {
+      bottom.z += speed * kDt;
+      top.z += speed * kDt;
+      post.start->Target(Pose{bottom, {}});
+      post.end->Target(Pose{top, {}});
+      solver.Step(kDt);
+      ASSERT_TRUE(AllFinite(solver));
+    }
+    EXPECT_EQ(solver.PassThroughs(), 0);
+    float front = -1e9f;
+    for (int i = 0; i < loose.actor->ParticleCount(); ++i)
+      front = std::max(front, loose.actor->Position(i).z);
+    EXPECT_GT(front, bottom.z + 0.03f) << speed << " " << substeps;
+  }
+}
+
 // The game's retraction: a rope lying across another is shortened towards its anchor and its
 // free end is pulled back over the other rope.
 TEST(RopeTunnel, ShortenedRopeSlidesBackOverTheOneBelow) {

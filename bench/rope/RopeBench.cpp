@@ -1,0 +1,603 @@
+// Rope solver benchmarks, and the same scenes run side by side in Bullet's soft-body ropes.
+//
+// Scenes (shared by both engines, 1/60 s frames):
+//  (a) the game's case: 4 ropes of 50 particles, radius 0.05, lying across each other on the
+//      board, ends pinned, one end handle circling slowly as if dragged; 16 substeps.
+//  (b) a dense pile: 100 ropes of 100 particles, radius 0.025, anchors on a 10 x 10 grid 0.3
+//      apart at height 2.5, ends on the same grid permuted at height 0, rest length 4.5, the
+//      board at height 0; 10 substeps.
+// Sleeping is off in both engines so neither wins by idling. Each engine is measured by the same
+// independent checker after every frame (outside the timings): stretch, penetration of
+// capsules of different ropes, and pass-throughs (the side of a close pair of segments flipping
+// between frames while both closest points lie inside them).
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <BulletSoftBody/btSoftBodyHelpers.h>
+#include <BulletSoftBody/btSoftBodyRigidBodyCollisionConfiguration.h>
+#include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+#include <glm/geometric.hpp>
+
+#include "platform/rope/Solver.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+struct RopeSpec {
+  glm::vec3 from, to;  // its first and last particle at the start
+  int count;
+  float restLength;
+  glm::vec3 endTarget;  // where its end is carried to over the first two seconds
+  bool zigzag = false;  // starts folded down from `from` to `to` at its rest length
+
+  std::vector<glm::vec3> Points() const {
+    std::vector<glm::vec3> p(static_cast<std::size_t>(count));
+    const float seg = restLength / static_cast<float>(count - 1);
+    for (int i = 0; i < count; ++i) {
+      const float t = static_cast<float>(i) / static_cast<float>(count - 1);
+      p[i] = from + (to - from) * t;
+      if (zigzag) {
+        // Each segment keeps its rest length; the sideways part alternates.
+        const float drop = glm::distance(from, to) / static_cast<float>(count - 1);
+        const float side = 0.5f * std::sqrt(std::max(0.0f, seg * seg - drop * drop));
+        p[i].x += (i % 2 == 0 ? -side : side);
+      }
+    }
+    return p;
+  }
+};
+
+struct Scene {
+  const char* name;
+  std::vector<RopeSpec> ropes;
+  float radius;
+  int substeps;
+  bool circleHandle;  // the end of rope 0 circles, as a dragged handle
+};
+
+// Where rope r's end is pinned in a frame.
+glm::vec3 EndAt(const Scene& s, std::size_t r, int frame) {
+  const RopeSpec& rope = s.ropes[r];
+  const float t = static_cast<float>(frame) * kDt;
+  glm::vec3 end = rope.to + (rope.endTarget - rope.to) * std::min(1.0f, t / 2.0f);
+  if (s.circleHandle && r == 0)
+    end += glm::vec3(0.15f * std::sin(3.14159f * t), 0.0f, 0.15f * (std::cos(3.14159f * t) - 1));
+  return end;
+}
+
+Scene SceneA() {
+  Scene s{"a: 4 ropes x 50, 16 substeps", {}, 0.05f, 16, true};
+  const float za[4] = {-0.6f, -0.2f, 0.2f, 0.6f};
+  const float zb[4] = {0.6f, -0.6f, 0.2f, -0.2f};
+  for (int i = 0; i < 4; ++i) {
+    const glm::vec3 from{-1.2f, 0.05f + 0.11f * static_cast<float>(i), za[i]};
+    const glm::vec3 to{1.2f, 0.05f + 0.11f * static_cast<float>(3 - i), zb[i]};
+    s.ropes.push_back({from, to, 50, 1.05f * glm::distance(from, to), to});
+  }
+  return s;
+}
+
+std::vector<int> Permutation(int n) {
+  std::vector<int> p(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i)
+    p[i] = i;
+  std::uint32_t state = 12345u;
+  for (int i = n - 1; i > 0; --i) {
+    state = state * 1664525u + 1013904223u;
+    std::swap(p[i], p[(state >> 8) % static_cast<std::uint32_t>(i + 1)]);
+  }
+  return p;
+}
+
+// `side` x `side` ropes of `count` particles between a grid at height 2.5 and the same grid
+// permuted on the board.
+Scene Pile(int side, int count, int substeps) {
+  Scene s{"b: 100 ropes x 100, 10 substeps", {}, 0.025f, substeps, false};
+  const int n = side * side;
+  const auto perm = Permutation(n);
+  auto grid = [&](int k, float y) {
+    const float half = 0.15f * static_cast<float>(side - 1);
+    return glm::vec3(-half + 0.3f * static_cast<float>(k % side), y,
+                     -half + 0.3f * static_cast<float>(k / side));
+  };
+  std::vector<int> end = perm;
+  // No rope ends up pulled past its length: swap ends that sit too far apart.
+  for (int pass = 0; pass < 4; ++pass)
+    for (int i = 0; i < n; ++i)
+      if (glm::distance(grid(i, 2.5f), grid(end[i], 0.0f)) > 4.4f)
+        for (int j = 0; j < n; ++j)
+          if (glm::distance(grid(i, 2.5f), grid(end[j], 0.0f)) <= 4.4f &&
+              glm::distance(grid(j, 2.5f), grid(end[i], 0.0f)) <= 4.4f) {
+            std::swap(end[i], end[j]);
+            break;
+          }
+  // Each rope starts folded straight down from its anchor to the board, clear of the others
+  // and at its rest length, and its end is carried to its permuted place: the ropes cross and
+  // pile up on the way.
+  for (int i = 0; i < n; ++i)
+    s.ropes.push_back({grid(i, 2.5f), grid(i, 0.0f), count, 4.5f, grid(end[i], 0.0f), true});
+  return s;
+}
+
+// ---- the independent checker ----------------------------------------------------------
+
+struct Figures {
+  double stretchMax = 0, stretchMeanSum = 0, penetrationMax = 0;
+  long passThroughs = 0;
+  long frames = 0;
+  long nonFinite = 0;  // frames with a NaN or infinite position
+};
+
+class Checker {
+ public:
+  Checker(const Scene& s) : scene_(s) {}
+
+  void Measure(const std::vector<std::vector<glm::vec3>>& ropes, Figures& f) {
+    for (const auto& rope : ropes)
+      for (const glm::vec3& p : rope)
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+          ++f.nonFinite;
+          return;
+        }
+    double sum = 0;
+    std::size_t counted = 0;
+    for (std::size_t r = 0; r < ropes.size(); ++r) {
+      if (ropes[r].empty()) continue;
+      ++counted;
+      double len = 0;
+      for (std::size_t i = 1; i < ropes[r].size(); ++i)
+        len += glm::distance(ropes[r][i - 1], ropes[r][i]);
+      const double e = std::abs(len / scene_.ropes[r].restLength - 1.0);
+      f.stretchMax = std::max(f.stretchMax, e);
+      sum += e;
+    }
+    f.stretchMeanSum += sum / static_cast<double>(std::max<std::size_t>(1, counted));
+    ++f.frames;
+
+    // Segments into a grid of cells one reach wide.
+    const float R = 2 * scene_.radius;
+    const float reach = 2 * R;
+    std::unordered_map<std::int64_t, std::vector<std::int64_t>> cells;
+    auto key = [&](int x, int y, int z) {
+      return (static_cast<std::int64_t>(x + 4096) << 26) |
+             (static_cast<std::int64_t>(y + 4096) << 13) | static_cast<std::int64_t>(z + 4096);
+    };
+    for (std::size_t r = 0; r < ropes.size(); ++r)
+      for (std::size_t i = 0; i + 1 < ropes[r].size(); ++i) {
+        const glm::vec3 c = (ropes[r][i] + ropes[r][i + 1]) * 0.5f;
+        cells[key(static_cast<int>(std::floor(c.x / reach)),
+                  static_cast<int>(std::floor(c.y / reach)),
+                  static_cast<int>(std::floor(c.z / reach)))]
+            .push_back(static_cast<std::int64_t>(r) << 32 | static_cast<std::int64_t>(i));
+      }
+    std::unordered_map<std::int64_t, std::pair<float, glm::vec3>> sides;
+    for (const auto& [k, segs] : cells) {
+      const int cx = static_cast<int>((k >> 26) - 4096),
+                cy = static_cast<int>(((k >> 13) & 8191) - 4096),
+                cz = static_cast<int>((k & 8191) - 4096);
+      for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dz = -1; dz <= 1; ++dz) {
+            auto it = cells.find(key(cx + dx, cy + dy, cz + dz));
+            if (it == cells.end()) continue;
+            for (std::int64_t a : segs)
+              for (std::int64_t b : it->second) {
+                const int ra = static_cast<int>(a >> 32), rb = static_cast<int>(b >> 32);
+                if (ra >= rb) continue;
+                const int ia = static_cast<int>(a & 0xffffffff),
+                          ib = static_cast<int>(b & 0xffffffff);
+                Pair(ropes[ra][ia], ropes[ra][ia + 1], ropes[rb][ib], ropes[rb][ib + 1],
+                     (static_cast<std::int64_t>(ra) << 48) | (static_cast<std::int64_t>(ia) << 32) |
+                         (static_cast<std::int64_t>(rb) << 16) | ib,
+                     R, reach, sides, f);
+              }
+          }
+    }
+    prev_.swap(sides);
+  }
+
+ private:
+  void Pair(glm::vec3 p1, glm::vec3 q1, glm::vec3 p2, glm::vec3 q2, std::int64_t id, float R,
+            float reach, std::unordered_map<std::int64_t, std::pair<float, glm::vec3>>& sides,
+            Figures& f) {
+    const glm::vec3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+    const float a = glm::dot(d1, d1), e = glm::dot(d2, d2), ff = glm::dot(d2, r);
+    if (a < 1e-12f || e < 1e-12f) return;
+    const float c = glm::dot(d1, r), b = glm::dot(d1, d2), den = a * e - b * b;
+    float s = den > 1e-9f ? std::clamp((b * ff - c * e) / den, 0.0f, 1.0f) : 0.0f;
+    float t = (b * s + ff) / e;
+    if (t < 0) {
+      t = 0;
+      s = std::clamp(-c / a, 0.0f, 1.0f);
+    } else if (t > 1) {
+      t = 1;
+      s = std::clamp((b - c) / a, 0.0f, 1.0f);
+    }
+    const glm::vec3 d = (p1 + d1 * s) - (p2 + d2 * t);
+    const float dist = glm::length(d);
+    if (dist > reach) return;
+    f.penetrationMax = std::max(f.penetrationMax, static_cast<double>((R - dist) / R));
+    const glm::vec3 cr = glm::cross(d1, d2);
+    const float crl = glm::length(cr);
+    const bool interior = s > 0.02f && s < 0.98f && t > 0.02f && t < 0.98f;
+    if (crl < 0.2f * std::sqrt(a * e) || !interior) return;  // near parallel or at an end
+    const float side = glm::dot(d, cr) >= 0 ? 1.0f : -1.0f;
+    sides[id] = {side, cr};
+    auto it = prev_.find(id);
+    if (it != prev_.end() && it->second.first != side && glm::dot(it->second.second, cr) > 0)
+      ++f.passThroughs;
+  }
+
+  const Scene& scene_;
+  std::unordered_map<std::int64_t, std::pair<float, glm::vec3>> prev_;
+};
+
+// ---- our solver -------------------------------------------------------------------------
+
+class Ours {
+ public:
+  explicit Ours(const Scene& s, bool sleeping = false) : scene_(s) {
+    rope::SolverDef def;
+    def.substeps = s.substeps;
+    if (!sleeping) def.sleepSpeed = 0.0f;
+    solver_ = std::make_unique<rope::Solver>(def);
+    solver_->Ground({});
+    int phase = 0;
+    for (const RopeSpec& r : s.ropes) {
+      rope::Actor& a = solver_->AddActor();
+      a.Phase(phase++);
+      a.AssignBlueprint(std::make_shared<const rope::Blueprint>(
+          r.Points(), r.count, s.radius,
+          std::vector<rope::ParticleGroup>{{"start", {0}}, {"end", {r.count - 1}}}));
+      a.RestLength(r.restLength);
+      auto& start = a.AddAttachment();
+      start.Target(rope::Pose{r.Points().front(), {}});
+      start.Group(0);
+      auto& end = a.AddAttachment();
+      end.Target(rope::Pose{r.Points().back(), {}});
+      end.Group(1);
+      actors_.push_back(&a);
+      ends_.push_back(&end);
+    }
+  }
+
+  void Frame(int frame) {
+    for (std::size_t r = 0; r < ends_.size(); ++r)
+      ends_[r]->Target(rope::Pose{EndAt(scene_, r, frame), {}});
+    solver_->Step(kDt);
+  }
+
+  void Positions(std::vector<std::vector<glm::vec3>>& out) const {
+    out.resize(actors_.size());
+    for (std::size_t i = 0; i < actors_.size(); ++i)
+      actors_[i]->CopyPositions(out[i]);
+  }
+  long InternalPassThroughs() const { return static_cast<long>(solver_->PassThroughs()); }
+  const rope::Solver& Solver() const { return *solver_; }
+
+ private:
+  const Scene& scene_;
+  std::unique_ptr<rope::Solver> solver_;
+  std::vector<rope::Actor*> actors_;
+  std::vector<rope::Attachment*> ends_;
+};
+
+// ---- Bullet soft-body ropes ------------------------------------------------------------
+
+class Bullet {
+ public:
+  explicit Bullet(const Scene& s) : scene_(s) {
+    config_ = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world_ = std::make_unique<btSoftRigidDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+                                                        solver_.get(), config_.get());
+    world_->setGravity(btVector3(0, -9.81f, 0));
+    world_->setInternalTickCallback(&Bullet::AfterSubstep, this);
+    btSoftBodyWorldInfo& wi = world_->getWorldInfo();
+    wi.m_gravity = btVector3(0, -9.81f, 0);
+    wi.m_broadphase = broadphase_.get();
+    wi.m_dispatcher = dispatcher_.get();
+    wi.m_sparsesdf.Initialize();
+    // The board: a static box whose top is at height 0.
+    groundShape_ = std::make_unique<btBoxShape>(btVector3(20, 0.5f, 20));
+    btTransform t;
+    t.setIdentity();
+    t.setOrigin(btVector3(0, -0.5f, 0));
+    groundMotion_ = std::make_unique<btDefaultMotionState>(t);
+    ground_ = std::make_unique<btRigidBody>(
+        btRigidBody::btRigidBodyConstructionInfo(0, groundMotion_.get(), groundShape_.get()));
+    ground_->setFriction(0.5f);
+    world_->addRigidBody(ground_.get());
+
+    const float h = kDt / static_cast<float>(s.substeps);
+    for (const RopeSpec& r : s.ropes) {
+      btSoftBody* sb =
+          btSoftBodyHelpers::CreateRope(wi, btVector3(r.from.x, r.from.y, r.from.z),
+                                        btVector3(r.to.x, r.to.y, r.to.z), r.count - 2, 1 | 2);
+      // Same rest length as ours: every link scaled evenly.
+      const float rl = r.restLength / static_cast<float>(r.count - 1);
+      for (int i = 0; i < sb->m_links.size(); ++i)
+        sb->m_links[i].m_rl = rl;
+      const auto points = r.Points();
+      for (int i = 0; i < sb->m_nodes.size(); ++i)
+        sb->m_nodes[i].m_x = sb->m_nodes[i].m_q = btVector3(points[i].x, points[i].y, points[i].z);
+      sb->m_materials[0]->m_kLST = 1;
+      sb->m_cfg.piterations = 1;  // one iteration per substep, as ours
+      sb->m_cfg.kDF = 0.5f;       // friction, as ours
+      sb->m_cfg.kDP = 1.0f * h;   // damping of 1 per second, per substep
+      sb->m_cfg.kSSHR_CL = 1.0f;
+      sb->m_cfg.kCHR = 1.0f;
+      sb->m_cfg.collisions = btSoftBody::fCollision::CL_SS | btSoftBody::fCollision::CL_RS;
+      sb->getCollisionShape()->setMargin(s.radius);
+      sb->updateConstants();
+      // Clusters of two nodes (a capsule each, like ours) for soft-soft collision; larger
+      // ones went NaN within a few seconds in scene (a). Nodes of a straight rope are
+      // collinear, which leaves a cluster's inertia singular (NaN on the first step); give each
+      // node the inertia of a ball of the rope's radius so the inverse stays finite.
+      sb->generateClusters(std::max(1, r.count / 2));
+      for (int c = 0; c < sb->m_clusters.size(); ++c) {
+        btSoftBody::Cluster& cl = *sb->m_clusters[c];
+        btMatrix3x3 ii;
+        ii.setValue(0, 0, 0, 0, 0, 0, 0, 0, 0);
+        bool pinned = false;
+        for (int n = 0; n < cl.m_nodes.size(); ++n)
+          pinned = pinned || cl.m_nodes[n]->m_im == 0;
+        if (pinned) {
+          // A cluster holding a fixed node weighs 1e18 in Bullet: its inertia overflows and
+          // two such clusters meeting went NaN. It neither turns nor collides (the two end
+          // segments of each rope, where ours still collide).
+          cl.m_locii = ii;
+          cl.m_collide = false;
+          continue;
+        }
+        for (int n = 0; n < cl.m_nodes.size(); ++n) {
+          const btVector3 k = cl.m_nodes[n]->m_x - cl.m_com;
+          const btScalar m = cl.m_masses[n];
+          const btScalar ball = 0.4f * m * s.radius * s.radius;
+          ii[0][0] += m * (k[1] * k[1] + k[2] * k[2]) + ball;
+          ii[1][1] += m * (k[0] * k[0] + k[2] * k[2]) + ball;
+          ii[2][2] += m * (k[0] * k[0] + k[1] * k[1]) + ball;
+          ii[0][1] -= m * k[0] * k[1];
+          ii[0][2] -= m * k[0] * k[2];
+          ii[1][2] -= m * k[1] * k[2];
+        }
+        ii[1][0] = ii[0][1];
+        ii[2][0] = ii[0][2];
+        ii[2][1] = ii[1][2];
+        cl.m_locii = ii.inverse();
+      }
+      sb->setActivationState(DISABLE_DEACTIVATION);
+      world_->addSoftBody(sb);
+      bodies_.push_back(sb);
+      lost_.push_back(false);
+    }
+  }
+
+  ~Bullet() {
+    for (std::size_t r = 0; r < bodies_.size(); ++r) {
+      if (!lost_[r]) world_->removeSoftBody(bodies_[r]);
+      delete bodies_[r];
+    }
+    world_->removeRigidBody(ground_.get());
+  }
+
+  void Frame(int frame) {
+    // Ends are fixed nodes, driven by their velocity over the frame.
+    for (std::size_t r = 0; r < bodies_.size(); ++r) {
+      if (lost_[r]) continue;
+      btSoftBody::Node& end = bodies_[r]->m_nodes[bodies_[r]->m_nodes.size() - 1];
+      const glm::vec3 target = EndAt(scene_, r, frame);
+      end.m_v = (btVector3(target.x, target.y, target.z) - end.m_x) / kDt;
+    }
+    world_->stepSimulation(kDt, scene_.substeps, kDt / static_cast<float>(scene_.substeps));
+    world_->getWorldInfo().m_sparsesdf.GarbageCollect();  // as Bullet's own demos do
+  }
+  int Lost() const { return lostCount_; }
+
+ private:
+  static void AfterSubstep(btDynamicsWorld* world, btScalar) {
+    static_cast<Bullet*>(world->getWorldUserInfo())->TakeOutNonFinite();
+  }
+
+  // A rope gone non-finite is taken out after the substep, before its NaNs reach the next
+  // collision pass (where they crash Bullet's SDF lookup); the count is reported.
+  void TakeOutNonFinite() {
+    for (std::size_t r = 0; r < bodies_.size(); ++r) {
+      if (lost_[r]) continue;
+      for (int n = 0; n < bodies_[r]->m_nodes.size(); ++n) {
+        const btVector3& x = bodies_[r]->m_nodes[n].m_x;
+        if (!std::isfinite(x.x()) || !std::isfinite(x.y()) || !std::isfinite(x.z())) {
+          world_->removeSoftBody(bodies_[r]);
+          lost_[r] = true;
+          ++lostCount_;
+          break;
+        }
+      }
+    }
+  }
+
+ public:
+  void Positions(std::vector<std::vector<glm::vec3>>& out) const {
+    out.resize(bodies_.size());
+    for (std::size_t i = 0; i < bodies_.size(); ++i) {
+      if (lost_[i]) {
+        out[i].clear();
+        continue;
+      }
+      out[i].resize(static_cast<std::size_t>(bodies_[i]->m_nodes.size()));
+      for (int n = 0; n < bodies_[i]->m_nodes.size(); ++n) {
+        const btVector3& x = bodies_[i]->m_nodes[n].m_x;
+        out[i][n] = glm::vec3(x.x(), x.y(), x.z());
+      }
+    }
+  }
+
+ private:
+  const Scene& scene_;
+  std::unique_ptr<btSoftBodyRigidBodyCollisionConfiguration> config_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btDbvtBroadphase> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<btSoftRigidDynamicsWorld> world_;
+  std::unique_ptr<btBoxShape> groundShape_;
+  std::unique_ptr<btDefaultMotionState> groundMotion_;
+  std::unique_ptr<btRigidBody> ground_;
+  std::vector<btSoftBody*> bodies_;
+  std::vector<bool> lost_;
+  int lostCount_ = 0;
+};
+
+// ---- side by side ------------------------------------------------------------------------
+
+struct Run {
+  std::vector<double> ms;
+  Figures figures;
+};
+
+template <typename Engine>
+void Frames(Engine& engine, Checker& checker, Run& run, int& frame, int count, bool timed) {
+  std::vector<std::vector<glm::vec3>> pos;
+  for (int i = 0; i < count; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    engine.Frame(frame++);
+    const auto t1 = std::chrono::steady_clock::now();
+    if (timed) run.ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    engine.Positions(pos);
+    checker.Measure(pos, run.figures);
+  }
+}
+
+double Percentile(std::vector<double> v, double q) {
+  std::sort(v.begin(), v.end());
+  return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+}
+
+void Print(const char* engine, const Scene& s, const Run& r, long internal) {
+  std::printf(
+      "%-7s %-32s median %8.3f ms  p95 %8.3f ms  stretch max %6.2f%% mean %6.3f%%  "
+      "penetration max %5.1f%% of diameter  pass-throughs %ld",
+      engine, s.name, Percentile(r.ms, 0.5), Percentile(r.ms, 0.95), 100 * r.figures.stretchMax,
+      100 * r.figures.stretchMeanSum / static_cast<double>(std::max(1L, r.figures.frames)),
+      100 * r.figures.penetrationMax, r.figures.passThroughs);
+  if (internal >= 0) std::printf(" (solver's own count %ld)", internal);
+  if (r.figures.nonFinite > 0) std::printf("  NON-FINITE in %ld frames", r.figures.nonFinite);
+  std::printf("\n");
+}
+
+// Returns bullet median / ours median.
+double SideBySide(const Scene& s, int warmup, int framesPerRep) {
+  Ours ours(s);
+  Bullet bullet(s);
+  Checker oursCheck(s), bulletCheck(s);
+  Run oursRun, bulletRun;
+  int oursFrame = 0, bulletFrame = 0;
+  Frames(ours, oursCheck, oursRun, oursFrame, warmup, false);
+  Frames(bullet, bulletCheck, bulletRun, bulletFrame, warmup, false);
+  // Figures count from the end of the warm-up: the piles start from straight lines.
+  oursRun.figures = {};
+  bulletRun.figures = {};
+  const long oursBefore = ours.InternalPassThroughs();
+  for (int rep = 0; rep < 5; ++rep) {
+    Frames(ours, oursCheck, oursRun, oursFrame, framesPerRep, true);
+    Frames(bullet, bulletCheck, bulletRun, bulletFrame, framesPerRep, true);
+  }
+  Print("ours", s, oursRun, ours.InternalPassThroughs() - oursBefore);
+  Print("bullet", s, bulletRun, -1);
+  if (bullet.Lost() > 0)
+    std::printf("bullet  lost %d of %zu ropes to non-finite positions (taken out of its world)\n",
+                bullet.Lost(), s.ropes.size());
+  const double ratio = Percentile(bulletRun.ms, 0.5) / Percentile(oursRun.ms, 0.5);
+  std::printf("rope step ratio bullet/ours (%s): %.2f\n", s.name, ratio);
+  std::fflush(stdout);
+  return ratio;
+}
+
+// ---- Google Benchmark: our step time by size ---------------------------------------------
+
+void BM_OursSceneA(benchmark::State& state) {
+  static const Scene s = SceneA();
+  Ours ours(s);
+  int frame = 0;
+  for (int i = 0; i < 120; ++i)
+    ours.Frame(frame++);
+  for (auto _ : state)
+    ours.Frame(frame++);
+}
+BENCHMARK(BM_OursSceneA)->Unit(benchmark::kMicrosecond);
+
+void BM_OursSceneAResting(benchmark::State& state) {
+  static const Scene s = [] {
+    Scene r = SceneA();
+    r.circleHandle = false;
+    return r;
+  }();
+  Ours ours(s, true);
+  int frame = 0;
+  for (int i = 0; i < 300; ++i)
+    ours.Frame(frame++);
+  for (auto _ : state)
+    ours.Frame(frame++);
+}
+BENCHMARK(BM_OursSceneAResting)->Unit(benchmark::kMicrosecond);
+
+// Piles of 100-particle ropes, 10 substeps: 1,000 to 20,000 particles.
+void BM_OursPile(benchmark::State& state) {
+  const int particles = static_cast<int>(state.range(0));
+  const int ropes = particles / 100;
+  const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(ropes))));
+  Scene s = Pile(side, 100, 10);
+  s.ropes.resize(static_cast<std::size_t>(ropes));
+  Ours ours(s);
+  int frame = 0;
+  for (int i = 0; i < 60; ++i)
+    ours.Frame(frame++);
+  for (auto _ : state)
+    ours.Frame(frame++);
+  state.counters["particles"] = particles;
+  state.counters["pairs"] = ours.Solver().Stats().candidatePairs;
+  state.counters["entries"] = ours.Solver().Stats().hashEntries;
+  state.counters["contacts"] = ours.Solver().Stats().contacts;
+}
+BENCHMARK(BM_OursPile)
+    ->Arg(1000)
+    ->Arg(2000)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // --no_side_by_side: the Google Benchmark part alone (for profiling).
+  bool sideBySide = true;
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "--no_side_by_side") {
+      sideBySide = false;
+      for (int j = i; j + 1 < argc; ++j)
+        argv[j] = argv[j + 1];
+      --argc;
+      break;
+    }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (!sideBySide) return 0;
+  std::printf("\nSide by side: 1/60 s frames, warm-up then 5 alternating repetitions\n");
+  SideBySide(SceneA(), 120, 120);
+  const double ratio = SideBySide(Pile(10, 100, 10), 60, 24);
+  std::printf("rope step ratio bullet/ours: %.2f\n", ratio);
+  return 0;
+}
