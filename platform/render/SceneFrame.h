@@ -33,8 +33,10 @@ struct CameraView {
 struct DirectionalLight {
   glm::vec3 direction = glm::vec3{0.3f, -1.0f, 0.4f};  // the way the light travels
   Color color = Color::Hex(0xFFFFFF);
-  float intensity = 0.85f;
-  Color ambient = Color::Hex(0x6A6F7A);
+  // Ambient plus the light on an upward face comes to just under 1, so light materials keep
+  // their colour instead of burning out to white.
+  float intensity = 0.7f;
+  Color ambient = Color::Hex(0x595C63);
 };
 
 enum class Pattern : std::uint8_t { None, Stripes };
