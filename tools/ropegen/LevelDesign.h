@@ -44,6 +44,6 @@ std::vector<DesignedLevel> DesignAll();
 std::vector<std::vector<Vec3>> RopePaths(const LevelLayout& layout);
 
 inline constexpr float kParticleRadius = 0.05f;
-inline constexpr float kParticleSpacing = 0.1f;
+inline constexpr float kParticleSpacing = 0.14f;
 
 }  // namespace ropegen

@@ -89,13 +89,15 @@ std::vector<int> BoardState::Leaving() const {
 
 std::vector<int> BoardState::Drop() {
   const auto leaving = Leaving();
+  std::array<bool, kMaxRopes> gone{};
   for (int r : leaving)
-    holes_[r] = -1;
-  // A rope that left no longer wraps anything.
-  for (int r : leaving) {
+    gone[static_cast<std::size_t>(r) % kMaxRopes] = true;
+  for (int r = 0; r < kMaxRopes; ++r) {
+    if (!gone[static_cast<std::size_t>(r)]) continue;
+    holes_[static_cast<std::size_t>(r)] = -1;
+    // A rope that left no longer wraps anything.
     for (int k = 0; k < kMaxRopes; ++k) {
-      if (k == r) continue;
-      (r < k ? twist_[r][k] : twist_[k][r]) = 0;
+      if (k != r) (r < k ? twist_[r][k] : twist_[k][r]) = 0;
     }
   }
   return leaving;
