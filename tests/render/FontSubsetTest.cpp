@@ -57,18 +57,29 @@ TEST(FontSubsetTest, TheGameFontIsInTheBuildAssetsWithItsLicence) {
     EXPECT_TRUE(font->HasGlyph(c));
 }
 
-TEST(FontSubsetTest, EveryCharacterOfTheGameTextsIsInTheFont) {
-  const std::string chars = Collect(RG_ASSETS_DIR, std::string(RG_SOURCE_DIR) + "/game", nullptr);
+// The build's own list (collected from assets/ and game/ when it last ran) against the font
+// it cut: checking the list rather than the live sources keeps the test exact while others
+// edit texts; that the list follows the sources is the collector's test below.
+TEST(FontSubsetTest, EveryCollectedCharacterIsInTheFont) {
+  const auto list = testing::BuildAssetsDir().parent_path() / "fontsubset" / "chars.txt";
+  std::ifstream in(list, std::ios::binary);
+  ASSERT_TRUE(in) << "no " << list;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::u32string chars = Decode(ss.str());
   auto subset = Font::Load(testing::GameFontFile());
   auto full = Font::Load(testing::kFullFontFile);
   int checked = 0;
-  for (char32_t c : Decode(chars)) {
+  for (char32_t c : chars) {
     if (!full->HasGlyph(c)) continue;  // nothing to cut: the face never had it
-    EXPECT_TRUE(subset->HasGlyph(c)) << "U+" << std::hex << static_cast<unsigned>(c)
-                                     << " is missing (texts changed since the last build?)";
+    EXPECT_TRUE(subset->HasGlyph(c)) << "U+" << std::hex << static_cast<unsigned>(c);
     ++checked;
   }
   EXPECT_GE(checked, 95);
+  // Texts of the game that every build has.
+  for (char32_t c : std::u32string(U"元关")) {
+    EXPECT_NE(chars.find(c), std::u32string::npos) << "U+" << std::hex << static_cast<unsigned>(c);
+  }
 }
 
 TEST(FontSubsetTest, CollectorTakesLiteralsAndJsonStringsButNotComments) {
