@@ -11,12 +11,16 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/render/Font.h"
+#include "platform/render/FrameRenderer.h"
 #include "platform/render/GlyphAtlas.h"
 #include "platform/render/MeshData.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/SceneFrame.h"
 #include "platform/render/Surface.h"
 #include "platform/render/UiDrawList.h"
+#include "platform/render/UiTreeRenderer.h"
+#include "platform/uikit/Object.h"
+#include "platform/uikit/Package.h"
 
 namespace {
 
@@ -223,6 +227,32 @@ void BM_GlyphPrewarm(benchmark::State& state) {
   state.counters["glyphs"] = glyphs;
 }
 BENCHMARK(BM_GlyphPrewarm)->Unit(benchmark::kMillisecond);
+
+// Loading the game's UI package: every component's texts, and the run-time characters in
+// every text style, into a fresh atlas (what start-up pays for no first-show stall).
+void BM_PackagePrewarm(benchmark::State& state) {
+  uikit::Packages::SetAssetsRoot(RG_ASSETS_DIR);
+  const uikit::Package& package = uikit::Packages::Load("FGUI/MainPanel");
+  std::vector<std::unique_ptr<uikit::Object>> components;
+  for (const std::string& name : package.ComponentNames()) {
+    components.push_back(package.CreateObject(name));
+  }
+  int glyphs = 0, pages = 0;
+  for (auto _ : state) {
+    render::GlyphAtlas atlas;
+    atlas.AddFont(render::Font::Load(kFullFont));
+    render::UiTreeRenderer tree(nullptr);
+    glyphs = 0;
+    for (const auto& c : components) {
+      if (c) glyphs += tree.Prewarm(*c, atlas, 1.0f, render::FrameRenderer::kRuntimeCharacters);
+    }
+    pages = atlas.PageCount();
+  }
+  state.counters["glyphs"] = glyphs;
+  state.counters["pages"] = pages;
+  uikit::Packages::Clear();
+}
+BENCHMARK(BM_PackagePrewarm)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

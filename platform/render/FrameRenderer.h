@@ -54,7 +54,7 @@ class FrameRenderer {
   void AddSceneProvider(SceneProvider provider) { providers_.push_back(std::move(provider)); }
 
   // Characters code writes into text fields at run time (amounts, levels, days, counts).
-  static constexpr std::string_view kRuntimeCharacters = "0123456789.:/%+-x元第关天次个";
+  static constexpr std::string_view kRuntimeCharacters = " 0123456789.:/%+-x元第关天次个";
 
   // Rasterise ahead of showing: a tree's texts, every component of a package (with `extra`
   // in every text style it uses), or plain texts at pixel sizes. Each returns how many
