@@ -3,6 +3,7 @@
 // the handle controller, the session, the tweens and the rope solver.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "game/host/AdControl.h"
@@ -156,6 +157,47 @@ TEST_F(PuzzleE2E, TapOnAnOccupiedHoleWhileAHandleIsLifted) {
   EXPECT_EQ(moves_ + glides_, 0);
   EXPECT_EQ(board().HoleOf(0), from);
   EXPECT_EQ(board().RopesLeft(), 2);
+}
+
+TEST_F(PuzzleE2E, QuickTapLeavesTheHandleLiftedForAGlide) {
+  Start(2);
+  const int from = board().HoleOf(0);
+  board().TapHole(from);  // the release comes during the lift and is not seen
+  board().Frames(14);
+  ASSERT_NE(handles().currHandle, nullptr);
+  EXPECT_FALSE(handles().isMoving);
+  // The farthest free hole: 0.2 s for every unit of x.
+  int to = -1;
+  float dx = 0.0f;
+  for (int h = 0; h < board().HoleCount(); ++h) {
+    const float d =
+        std::fabs(handles().points[from]->position().x - handles().points[h]->position().x);
+    if (board().RopeIn(h) < 0 && h != from && d > dx) {
+      to = h;
+      dx = d;
+    }
+  }
+  ASSERT_GE(to, 0);
+  board().TapHole(to);  // two frames
+  EXPECT_EQ(glides_, 1);
+  const int frames = static_cast<int>(dx * 0.2f * 60.0f);
+  board().Frames(frames - 4);
+  EXPECT_EQ(downs_, 0);
+  board().Frames(6);
+  EXPECT_EQ(downs_, 1);
+  EXPECT_EQ(moves_, 1);
+}
+
+TEST_F(PuzzleE2E, TapOnTheLiftedHandlesOwnHoleDropsItBack) {
+  Start(2);
+  const int from = board().HoleOf(0);
+  board().TapHole(from);
+  board().Frames(14);
+  board().TapHole(from);
+  board().Frames(14);
+  EXPECT_EQ(downs_, 1);
+  EXPECT_EQ(moves_ + glides_, 0);
+  EXPECT_EQ(board().HoleOf(0), from);
 }
 
 TEST_F(PuzzleE2E, LevelAboveTheLastIsReplacedByOneFromThirtyToFiftyThree) {

@@ -191,6 +191,21 @@ TEST_F(SessionTest, LoadEndsTheMoveInProgress) {
   }
 }
 
+TEST_F(SessionTest, LoadStopsTheLevelTimer) {
+  Start(2);
+  int fails = 0;
+  session().OnFail.Add([&] { ++fails; });
+  session().LoadChallengeLevel(3);
+  session().CountDown(0.5f);
+  session().ReStart();
+  board().Seconds(1.0);
+  EXPECT_EQ(fails, 0);
+  session().LoadChallengeLevel(3);
+  session().CountDown(0.5f);
+  board().Seconds(1.0);
+  EXPECT_EQ(fails, 1);
+}
+
 TEST_F(SessionTest, ThreeRopesHangFreeAfterTheirLayouts) {
   Start(6);
   board().Seconds(2.5);
