@@ -475,7 +475,10 @@ MeshId Renderer::CreateMesh(const MeshData& data) {
   MeshAttributes();
   glBindVertexArray(0);
   m.indexCount = static_cast<GLsizei>(data.indices.size());
-  m.curved = IsCurved(data.vertices, data.indices);
+  // An index past the vertices would read outside the buffer; such a mesh is not drawn.
+  m.valid = std::all_of(data.indices.begin(), data.indices.end(),
+                        [&](std::uint32_t k) { return k < data.vertices.size(); });
+  m.curved = m.valid && IsCurved(data.vertices, data.indices);
   m.vertexBytes = static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex));
   m.indexBytes = static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t));
   m.vertexCount = data.vertices.size();

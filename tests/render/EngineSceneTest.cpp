@@ -106,6 +106,27 @@ TEST_F(EngineSceneTest, RewrittenMeshesAreUploadedAgainAndDeadOnesReleased) {
   EXPECT_EQ(frame_.GetRenderer().MeshCount(), static_cast<int>(meshes) - 1);
 }
 
+TEST_F(EngineSceneTest, AMeshWhoseIndicesPassItsVerticesIsSkipped) {
+  // A rope rewritten with indices left over from a longer tube must not read past its data,
+  // whether the renderer first sees it so (a new upload) or after a good frame (an update).
+  const Color orange{kOrange.r, kOrange.g, kOrange.b};
+  const engine::Mesh good = *rope1_->mesh();
+  engine::Mesh bad = good;
+  bad.vertices.resize(bad.vertices.size() / 2);
+  bad.normals.resize(bad.vertices.size());
+  *rope1_->mesh() = bad;
+  rope1_->MarkMeshChanged();
+  Image shot = Draw();  // asserts no GL error
+  EXPECT_EQ(CountPixelsOfHue(shot, orange, 8.0f, 0.5f), 0);
+  EXPECT_GT(CountPixelsOfHue(shot, Color{kCyan.r, kCyan.g, kCyan.b}, 8.0f, 0.5f), 500);
+  *rope1_->mesh() = good;
+  rope1_->MarkMeshChanged();
+  EXPECT_GT(CountPixelsOfHue(Draw(), orange, 8.0f, 0.5f), 500);
+  *rope1_->mesh() = bad;
+  rope1_->MarkMeshChanged();
+  EXPECT_EQ(CountPixelsOfHue(Draw(), orange, 8.0f, 0.5f), 0);
+}
+
 TEST_F(EngineSceneTest, StripedMaterialsBandTheirMeshInItsOwnColour) {
   const Image plain = Draw();
   rope1_->material().pattern = "stripes";
