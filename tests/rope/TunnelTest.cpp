@@ -98,6 +98,45 @@ TEST(RopeTunnel, MovingPostCarriesALooseRope) {
   }
 }
 
+// Ends dragged through a small pile along the board, past each other's anchors and ends: a
+// contact right next to a held particle must not fling the free one.
+TEST(RopeTunnel, EndsDraggedThroughAPileStayBounded) {
+  Solver solver;
+  solver.Ground({});
+  auto grid = [](int k, float y) {
+    return glm::vec3(-0.3f + 0.3f * static_cast<float>(k % 3), y,
+                     -0.3f + 0.3f * static_cast<float>(k / 3));
+  };
+  const int target[9] = {8, 6, 7, 2, 0, 1, 5, 3, 4};
+  std::vector<testing::PinnedRope> ropes;
+  for (int i = 0; i < 9; ++i)
+    ropes.push_back(
+        AddRope(solver, grid(i, 1.2f), grid(i, 0.025f), 40, 0.025f, i, true, true, 1.8f));
+  float worstSpeed = 0.0f, worstLength = 0.0f;
+  std::vector<glm::vec3> before, after;
+  for (int frame = 0; frame < 150; ++frame) {
+    const float t = std::min(1.0f, static_cast<float>(frame) / 90.0f);
+    for (int i = 0; i < 9; ++i)
+      ropes[i].end->Target(
+          Pose{grid(i, 0.025f) + (grid(target[i], 0.025f) - grid(i, 0.025f)) * t, {}});
+    for (const auto& r : ropes) {
+      r.actor->CopyPositions(before);
+      after.insert(after.end(), before.begin(), before.end());
+    }
+    solver.Step(kDt);
+    ASSERT_TRUE(AllFinite(solver)) << "frame " << frame;
+    std::size_t k = 0;
+    for (const auto& r : ropes) {
+      worstLength = std::max(worstLength, testing::Length(*r.actor) / 1.8f);
+      for (int p = 0; p < r.actor->ParticleCount(); ++p, ++k)
+        worstSpeed = std::max(worstSpeed, glm::distance(r.actor->Position(p), after[k]) / kDt);
+    }
+    after.clear();
+  }
+  EXPECT_LT(worstSpeed, 10.0f);
+  EXPECT_LT(worstLength, 1.1f);
+}
+
 // The game's retraction: a rope lying across another is shortened towards its anchor and its
 // free end is pulled back over the other rope.
 TEST(RopeTunnel, ShortenedRopeSlidesBackOverTheOneBelow) {
