@@ -51,16 +51,19 @@ TEST_P(DragAcrossTautRope, NeverPassesThrough) {
 
   glm::vec3 handle = start;
   bool below = false;
+  float penetration = 0.0f;
   for (int hold = 0; hold < 30;) {
     handle.z = std::min(0.7f, handle.z + speed * kDt);
     hung.start->Target(Pose{handle, {}});
     solver.Step(kDt);
     below = below || PassesBelowSomewhere(*hung.actor, *taut.actor);
+    penetration = std::max(penetration, Penetration(*hung.actor, *taut.actor));
     if (handle.z >= 0.7f) ++hold;
   }
   ASSERT_TRUE(AllFinite(solver));
   EXPECT_EQ(solver.PassThroughs(), 0);
   EXPECT_FALSE(below);
+  EXPECT_LT(penetration, 0.1f);
   // It came across: nothing of it is left behind the taut rope.
   for (int i = 0; i < hung.actor->ParticleCount(); ++i)
     EXPECT_GT(hung.actor->Position(i).z, -0.1f);
@@ -158,7 +161,7 @@ TEST(RopeTunnel, ShortenedRopeSlidesBackOverTheOneBelow) {
   ASSERT_TRUE(AllFinite(solver));
   EXPECT_EQ(solver.PassThroughs(), 0);
   EXPECT_FALSE(under);
-  EXPECT_LT(penetration, 0.2f);
+  EXPECT_LT(penetration, 0.1f);
   // It ends wholly on its anchor's side.
   for (int i = 0; i < top.actor->ParticleCount(); ++i)
     EXPECT_LT(top.actor->Position(i).z, 0.0f);
