@@ -38,21 +38,12 @@ struct RopeSpec {
   int count;
   float restLength;
   glm::vec3 endTarget;  // where its end is carried to over the first two seconds
-  bool zigzag = false;  // starts folded down from `from` to `to` at its rest length
 
+  // Evenly along the straight line, as Bullet's CreateRope lays its nodes.
   std::vector<glm::vec3> Points() const {
     std::vector<glm::vec3> p(static_cast<std::size_t>(count));
-    const float seg = restLength / static_cast<float>(count - 1);
-    for (int i = 0; i < count; ++i) {
-      const float t = static_cast<float>(i) / static_cast<float>(count - 1);
-      p[i] = from + (to - from) * t;
-      if (zigzag) {
-        // Each segment keeps its rest length; the sideways part alternates.
-        const float drop = glm::distance(from, to) / static_cast<float>(count - 1);
-        const float side = 0.5f * std::sqrt(std::max(0.0f, seg * seg - drop * drop));
-        p[i].x += (i % 2 == 0 ? -side : side);
-      }
-    }
+    for (int i = 0; i < count; ++i)
+      p[i] = from + (to - from) * (static_cast<float>(i) / static_cast<float>(count - 1));
     return p;
   }
 };
@@ -121,11 +112,10 @@ Scene Pile(int side, int count, int substeps) {
             std::swap(end[i], end[j]);
             break;
           }
-  // Each rope starts folded straight down from its anchor to the board, clear of the others
-  // and at its rest length, and its end is carried to its permuted place: the ropes cross and
-  // pile up on the way.
+  // Each rope starts on the straight line from its anchor to its end, shorter than its rest
+  // length: it sags and the ropes fall into a pile.
   for (int i = 0; i < n; ++i)
-    s.ropes.push_back({grid(i, 2.5f), grid(i, 0.0f), count, 4.5f, grid(end[i], 0.0f), true});
+    s.ropes.push_back({grid(i, 2.5f), grid(end[i], 0.0f), count, 4.5f, grid(end[i], 0.0f)});
   return s;
 }
 

@@ -772,9 +772,10 @@ void Solver::CollidePairs(bool first) {
     const float W = wa0 * (1.0f - s) + wa1 * s + wb0 * (1.0f - t) + wb1 * t;
     if (W <= 1e-9f) continue;  // both held: nothing can give
     // Touching right by a held particle, the free one would have to swing the segment round
-    // by an unbounded amount: the floor keeps a contact there from flinging it.
+    // by an unbounded amount: the floor keeps a contact there from flinging it. A deep or
+    // crossed pair is undone over a few substeps rather than in one jolt.
     const float invW = 1.0f / std::max(W, 0.25f);
-    const glm::vec3 push = n * (-std::max(C, -2.0f * R) * invW);
+    const glm::vec3 push = n * (-std::max(C, -0.5f * R) * invW);
     a0 += push * wa0;
     a1 += push * wa1;
     b0 -= push * wb0;

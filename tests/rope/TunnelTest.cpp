@@ -51,16 +51,19 @@ TEST_P(DragAcrossTautRope, NeverPassesThrough) {
 
   glm::vec3 handle = start;
   bool below = false;
+  float penetration = 0.0f;
   for (int hold = 0; hold < 30;) {
     handle.z = std::min(0.7f, handle.z + speed * kDt);
     hung.start->Target(Pose{handle, {}});
     solver.Step(kDt);
     below = below || PassesBelowSomewhere(*hung.actor, *taut.actor);
+    penetration = std::max(penetration, Penetration(*hung.actor, *taut.actor));
     if (handle.z >= 0.7f) ++hold;
   }
   ASSERT_TRUE(AllFinite(solver));
   EXPECT_EQ(solver.PassThroughs(), 0);
   EXPECT_FALSE(below);
+  EXPECT_LT(penetration, 0.1f);
   // It came across: nothing of it is left behind the taut rope.
   for (int i = 0; i < hung.actor->ParticleCount(); ++i)
     EXPECT_GT(hung.actor->Position(i).z, -0.1f);
@@ -98,6 +101,45 @@ TEST(RopeTunnel, MovingPostCarriesALooseRope) {
   }
 }
 
+// Ends dragged through a small pile along the board, past each other's anchors and ends: a
+// contact right next to a held particle must not fling the free one.
+TEST(RopeTunnel, EndsDraggedThroughAPileStayBounded) {
+  Solver solver;
+  solver.Ground({});
+  auto grid = [](int k, float y) {
+    return glm::vec3(-0.3f + 0.3f * static_cast<float>(k % 3), y,
+                     -0.3f + 0.3f * static_cast<float>(k / 3));
+  };
+  const int target[9] = {8, 6, 7, 2, 0, 1, 5, 3, 4};
+  std::vector<testing::PinnedRope> ropes;
+  for (int i = 0; i < 9; ++i)
+    ropes.push_back(
+        AddRope(solver, grid(i, 1.2f), grid(i, 0.025f), 40, 0.025f, i, true, true, 1.8f));
+  float worstSpeed = 0.0f, worstLength = 0.0f;
+  std::vector<glm::vec3> before, after;
+  for (int frame = 0; frame < 150; ++frame) {
+    const float t = std::min(1.0f, static_cast<float>(frame) / 90.0f);
+    for (int i = 0; i < 9; ++i)
+      ropes[i].end->Target(
+          Pose{grid(i, 0.025f) + (grid(target[i], 0.025f) - grid(i, 0.025f)) * t, {}});
+    for (const auto& r : ropes) {
+      r.actor->CopyPositions(before);
+      after.insert(after.end(), before.begin(), before.end());
+    }
+    solver.Step(kDt);
+    ASSERT_TRUE(AllFinite(solver)) << "frame " << frame;
+    std::size_t k = 0;
+    for (const auto& r : ropes) {
+      worstLength = std::max(worstLength, testing::Length(*r.actor) / 1.8f);
+      for (int p = 0; p < r.actor->ParticleCount(); ++p, ++k)
+        worstSpeed = std::max(worstSpeed, glm::distance(r.actor->Position(p), after[k]) / kDt);
+    }
+    after.clear();
+  }
+  EXPECT_LT(worstSpeed, 10.0f);
+  EXPECT_LT(worstLength, 1.1f);
+}
+
 // The game's retraction: a rope lying across another is shortened towards its anchor and its
 // free end is pulled back over the other rope.
 TEST(RopeTunnel, ShortenedRopeSlidesBackOverTheOneBelow) {
@@ -119,7 +161,7 @@ TEST(RopeTunnel, ShortenedRopeSlidesBackOverTheOneBelow) {
   ASSERT_TRUE(AllFinite(solver));
   EXPECT_EQ(solver.PassThroughs(), 0);
   EXPECT_FALSE(under);
-  EXPECT_LT(penetration, 0.2f);
+  EXPECT_LT(penetration, 0.1f);
   // It ends wholly on its anchor's side.
   for (int i = 0; i < top.actor->ParticleCount(); ++i)
     EXPECT_LT(top.actor->Position(i).z, 0.0f);
