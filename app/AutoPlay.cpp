@@ -10,6 +10,7 @@
 #include "game/puzzle/RopeHandleControl.h"
 #include "game/state/MyGameInfo.h"
 #include "platform/base/Format.h"
+#include "platform/base/Log.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Time.h"
 #include "platform/uikit/Root.h"
@@ -42,6 +43,15 @@ class Player {
   // One step of the level flow: taps whatever the top screen asks for, or plays a move.
   void Step();
   std::string OpenWindows() const;
+  // How the level now ending was played: moves made, or skipped by the video.
+  std::string HowPlayed() const {
+    if (skipped_) return "skipped by the video";
+    return "won in " + std::to_string(moves_) + (moves_ == 1 ? " move" : " moves");
+  }
+  void NewLevel() {
+    moves_ = 0;
+    skipped_ = false;
+  }
 
  private:
   bool TapIfShown(const std::string& path) {
@@ -57,6 +67,8 @@ class Player {
   std::vector<std::vector<Move>> candidates_;
   std::size_t candidate_ = 0;
   std::size_t next_ = 0;
+  int moves_ = 0;
+  bool skipped_ = false;
 };
 
 bool Player::Settle() {
@@ -76,6 +88,7 @@ void Player::PlayMove(const Move& m) {
   const auto a = d_.HolePoint(from, why);
   const auto b = d_.HolePoint(m.hole < 0 ? from : m.hole, why);
   if (!a || !b) return;
+  if (m.hole >= 0) ++moves_;
   d_.Tap(*a);
   d_.Frames(kLiftFrames);
   d_.Tap(*b);
@@ -147,9 +160,14 @@ void Player::Step() {
     if (candidate_ + 1 < candidates_.size() && TapIfShown("GameView/btnHome")) {
       ++candidate_;
       next_ = 0;
+      moves_ = 0;
       return;
     }
-    if (!TapIfShown("GameView/btnSkip")) d_.Frames(1);
+    if (TapIfShown("GameView/btnSkip")) {
+      skipped_ = true;
+    } else {
+      d_.Frames(1);
+    }
     return;
   }
   if (TapIfShown("MainView/btnStart")) return;
@@ -167,6 +185,8 @@ std::string Player::OpenWindows() const {
 }  // namespace
 
 int AutoPlay(GameProcess& game, int levels, std::ostream& out) {
+  platform::LogCapture log;  // a stuck level names the last error the game logged
+  log.SetEcho(true);
   Player player(game);
   game.Frames(2);
   for (int played = 0; played < levels; ++played) {
@@ -178,17 +198,23 @@ int AutoPlay(GameProcess& game, int levels, std::ostream& out) {
     const int level = info.currLevel();
     const int before = info.playerLevel();
     int frames = 0;
+    player.NewLevel();
     while (game.Running() && MyGameInfo::Instance().playerLevel() == before) {
       const int startFrame = engine::Time::frameCount();
       player.Step();
       frames += engine::Time::frameCount() - startFrame;
       if (frames > kLevelFrames) {
+        std::string lastError = "none";
+        for (const platform::LogEntry& e : log.Entries()) {
+          if (e.level == platform::LogLevel::Error) lastError = e.text;
+        }
         out << "level " << level << ": stuck after " << frames
-            << " frames (open: " << player.OpenWindows() << ")" << std::endl;
+            << " frames (open: " << player.OpenWindows() << "; last error: " << lastError << ")"
+            << std::endl;
         return 1;
       }
     }
-    out << "level " << level << " done in " << frames << " frames ("
+    out << "level " << level << ": " << player.HowPlayed() << ", " << frames << " frames ("
         << platform::FormatTwoDecimals(static_cast<float>(frames) / 60.0f) << " s), balance "
         << platform::FormatTwoDecimals(MyGameInfo::Instance().Golds()) << " yuan" << std::endl;
   }

@@ -35,17 +35,19 @@ class Backend {
   virtual void Detach(engine::Runtime& runtime) = 0;
   // One frame of the runtime.
   virtual void Frame(engine::Runtime& runtime) = 0;
+  // One frame of the runtime whose picture is written to `png` (read before it is presented).
+  // A backend without a window draws it offscreen, with the font from `assetRoots`. False,
+  // with the reason logged, when no picture could be written.
+  virtual bool FrameWithScreenshot(engine::Runtime& runtime, const std::filesystem::path& png,
+                                   const std::vector<std::filesystem::path>& assetRoots) = 0;
   // The audio player the game's sounds go through; clipDirs in order of preference.
   virtual std::unique_ptr<audio::AudioPlayer> MakeAudio(
       const std::vector<std::filesystem::path>& clipDirs) = 0;
 };
 
 std::unique_ptr<Backend> MakeHeadlessBackend();
-// The window backend, or nullptr with the reason in `error` (no display, no GLES 3.0).
-// `assetRoots` are where the renderer looks for the font.
-std::unique_ptr<Backend> MakeWindowBackend(const std::vector<std::filesystem::path>& assetRoots,
-                                           std::string& error);
-// Whether a window can be opened here (a display and a GLES 3.0 context).
+// Whether a window can be opened here: a display (not SDL's offscreen driver) and a GLES 3.0
+// context. The window backend itself is in app/WindowBackend.h.
 bool ProbeWindow(std::string& error);
 
 }  // namespace app

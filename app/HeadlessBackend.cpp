@@ -2,6 +2,8 @@
 #include "platform/audio/SilentPlayer.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Screen.h"
+#include "platform/render/FrameRenderer.h"
+#include "platform/uikit/Root.h"
 
 namespace app {
 
@@ -14,6 +16,13 @@ class HeadlessBackend final : public Backend {
   void Attach(engine::Runtime&) override {}
   void Detach(engine::Runtime&) override {}
   void Frame(engine::Runtime& runtime) override { runtime.Frame(); }
+  bool FrameWithScreenshot(engine::Runtime& runtime, const std::filesystem::path& png,
+                           const std::vector<std::filesystem::path>& assetRoots) override {
+    runtime.Frame();
+    const uikit::Root& root = uikit::Root::Main();
+    return render::RenderToPng(runtime.scene(), &root, engine::Screen::width(),
+                               engine::Screen::height(), png, assetRoots);
+  }
   std::unique_ptr<audio::AudioPlayer> MakeAudio(
       const std::vector<std::filesystem::path>&) override {
     return std::make_unique<audio::SilentPlayer>();

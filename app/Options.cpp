@@ -35,14 +35,17 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
       o.probeWindow = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
-    } else if (a == "--data-dir" || a == "--assets" || a == "--script") {
+    } else if (a == "--data-dir" || a == "--assets" || a == "--script" || a == "--screenshot") {
       const std::string* v = value("a path");
       if (!v) return r;
       if (v->empty()) {
         r.error = a + " needs a path";
         return r;
       }
-      (a == "--data-dir" ? o.dataDir : a == "--assets" ? o.assets : o.script) = *v;
+      (a == "--data-dir" ? o.dataDir
+       : a == "--assets" ? o.assets
+       : a == "--script" ? o.script
+                         : o.screenshot) = *v;
     } else if (a == "--frames" || a == "--autoplay") {
       const std::string* v = value("a count");
       if (!v) return r;
@@ -58,6 +61,10 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
     }
   }
   if (o.script && o.autoplay >= 0) r.error = "--script and --autoplay cannot be combined";
+  if (o.screenshot && (o.script || o.autoplay >= 0))
+    r.error = "--screenshot cannot be combined with --script or --autoplay";
+  else if (o.screenshot && o.frames < 1)
+    r.error = "--screenshot needs --frames N (1 or more): the picture is of the last frame";
   return r;
 }
 
@@ -69,6 +76,7 @@ std::string Usage() {
          "  --script FILE      run an automation script (see docs/automation.md)\n"
          "  --realtime         pace headless frames in real time\n"
          "  --frames N         stop after N frames\n"
+         "  --screenshot FILE  write the last of --frames N frames to FILE (PNG) and exit\n"
          "  --autoplay N       play N levels by itself, one progress line per level\n"
          "  --probe-window     exit 0 when a window can be opened, else 1\n";
 }

@@ -17,8 +17,9 @@ struct Options {
   std::optional<std::filesystem::path> dataDir;  // default: the per-user data folder
   std::optional<std::filesystem::path> assets;   // default: the assets baked in at build time
   std::optional<std::filesystem::path> script;
-  int frames = -1;    // -1: until the game quits (or the script ends)
-  int autoplay = -1;  // levels to play by themselves; -1: none
+  std::optional<std::filesystem::path> screenshot;  // the last of --frames N, as a PNG
+  int frames = -1;                                  // -1: until the game quits (or the script ends)
+  int autoplay = -1;                                // levels to play by themselves; -1: none
 };
 
 struct ParseResult {

@@ -1,34 +1,418 @@
-// The window backend's seam. The SDL window with the renderer lands here; until it does the
-// game says so and the headless backend serves.
-#include <stdexcept>
+#include "app/WindowBackend.h"
 
-#include "app/Backend.h"
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+#include "game/ui/MainGame.h"
+#include "game/ui/PanelManager.h"
+#include "platform/audio/MixerPlayer.h"
+#include "platform/audio/SilentPlayer.h"
+#include "platform/base/Format.h"
+#include "platform/base/Log.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Input.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Screen.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
+#include "platform/render/FrameRenderer.h"
 #include "platform/render/Surface.h"
+#include "platform/uikit/Package.h"
+#include "platform/uikit/Root.h"
 
 namespace app {
 
 namespace {
-// Flipped when MakeWindowBackend makes a real window.
-constexpr bool kWindowBackendBuilt = false;
+
+using Clock = std::chrono::steady_clock;
+
+// As near the start of the process as this program can see (static initialisation).
+const Clock::time_point kProcessStart = Clock::now();
+
+constexpr int kDesignWidth = 750;
+constexpr int kDesignHeight = 1334;
+// Left for the window's title bar and frame below the usable area.
+constexpr int kDecorationHeight = 48;
+// A new size waits this long before the packages are prewarmed at it (a drag resizes often).
+constexpr double kPrewarmAfterResize = 0.3;
+// A minimised window wakes this often (quit requests, timers).
+constexpr int kMinimisedWaitMs = 100;
+
+double SecondsSince(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+std::optional<engine::KeyCode> KeyOf(SDL_Scancode code) {
+  switch (code) {
+    case SDL_SCANCODE_ESCAPE:
+    case SDL_SCANCODE_AC_BACK:
+      return engine::KeyCode::Escape;
+    case SDL_SCANCODE_SPACE:
+      return engine::KeyCode::Space;
+    case SDL_SCANCODE_RETURN:
+      return engine::KeyCode::Return;
+    case SDL_SCANCODE_BACKSPACE:
+      return engine::KeyCode::Backspace;
+    case SDL_SCANCODE_TAB:
+      return engine::KeyCode::Tab;
+    case SDL_SCANCODE_LEFT:
+      return engine::KeyCode::LeftArrow;
+    case SDL_SCANCODE_RIGHT:
+      return engine::KeyCode::RightArrow;
+    case SDL_SCANCODE_UP:
+      return engine::KeyCode::UpArrow;
+    case SDL_SCANCODE_DOWN:
+      return engine::KeyCode::DownArrow;
+    default:
+      return std::nullopt;
+  }
+}
+
+class SdlWindowBackend final : public WindowBackend {
+ public:
+  SdlWindowBackend(std::unique_ptr<render::Surface> surface, const WindowSettings& settings,
+                   const std::vector<std::filesystem::path>& assetRoots)
+      : settings_(settings), surface_(std::move(surface)) {
+    frame_ = std::make_unique<render::FrameRenderer>(assetRoots);
+    windowId_ = SDL_GetWindowID(surface_->Window());
+  }
+  ~SdlWindowBackend() override {
+    frame_.reset();  // its GL objects go while the context is still there
+    surface_.reset();
+  }
+
+  const char* Name() const override { return "window"; }
+  SDL_Window* Window() const override { return surface_->Window(); }
+  std::string Description() const override { return surface_->Description(); }
+  double SecondsToFirstFrame() const override { return firstFrameSeconds_; }
+  bool Paused() const override { return paused_; }
+
+  void ApplyScreen() override {
+    engine::Screen::Set(surface_->DrawableWidth(), surface_->DrawableHeight());
+  }
+
+  void Attach(engine::Runtime& runtime) override {
+    runtime_ = &runtime;
+    plan_ = nullptr;
+    pumpPhase_ = runtime.AddPhase(engine::Phase::Input, "window events", [this] { Pump(); });
+    drawPhase_ = runtime.AddPhase(engine::Phase::Render, "window drawing", [this] { Draw(); });
+    lastFrame_.reset();
+    // A fresh runtime starts in the foreground: tell it the window is not.
+    if (paused_) engine::Application::NotifyPause(true);
+  }
+
+  void Detach(engine::Runtime& runtime) override {
+    runtime.RemovePhase(pumpPhase_);
+    runtime.RemovePhase(drawPhase_);
+    runtime_ = nullptr;
+    plan_ = nullptr;
+  }
+
+  void Frame(engine::Runtime& runtime) override { RunFrame(runtime, nullptr); }
+
+  bool FrameWithScreenshot(engine::Runtime& runtime, const std::filesystem::path& png,
+                           const std::vector<std::filesystem::path>&) override {
+    return RunFrame(runtime, &png);
+  }
+
+  std::unique_ptr<audio::AudioPlayer> MakeAudio(
+      const std::vector<std::filesystem::path>& clipDirs) override {
+    if (!settings_.audio) return std::make_unique<audio::SilentPlayer>();
+    return audio::OpenMixerOrSilent(clipDirs);
+  }
+
+ private:
+  bool RunFrame(engine::Runtime& runtime, const std::filesystem::path* png) {
+    // Nothing to show: sleep until something happens rather than spin.
+    if (minimised_ && !png) SDL_WaitEventTimeout(nullptr, kMinimisedWaitMs);
+    const Clock::time_point start = Clock::now();
+    const double delta =
+        lastFrame_ ? std::chrono::duration<double>(start - *lastFrame_).count() : 1.0 / 60.0;
+    lastFrame_ = start;
+    wantShot_ = png != nullptr;
+    drew_ = false;
+    runtime.Frame(delta);
+    wantShot_ = false;
+    bool ok = true;
+    if (png) {
+      // The back buffer, before the swap hands it to the display.
+      ok = drew_ && frame_->CaptureTo(*png);
+      if (!ok) platform::Log::Error("window: no screenshot written to " + png->string());
+    }
+    if (drew_) {
+      surface_->Present();
+      if (firstFrameSeconds_ < 0) {
+        firstFrameSeconds_ = std::chrono::duration<double>(Clock::now() - kProcessStart).count();
+        platform::Log::Info("window: first frame after " +
+                            platform::FormatTwoDecimals(static_cast<float>(firstFrameSeconds_)) +
+                            " s (" + surface_->Description() + ")");
+      }
+    }
+    Pace();
+    return ok;
+  }
+
+  // Vsync paces a real display; where the swap does not wait (Xvfb, some drivers), sleep to
+  // the target frame rate.
+  void Pace() {
+    if (!settings_.pace) return;
+    const int rate = engine::Time::targetFrameRate() > 0 ? engine::Time::targetFrameRate() : 60;
+    const auto period =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / rate));
+    const Clock::time_point now = Clock::now();
+    if (!nextFrameAt_ || now - *nextFrameAt_ > period) nextFrameAt_ = now;
+    *nextFrameAt_ += period;
+    if (*nextFrameAt_ > now) std::this_thread::sleep_until(*nextFrameAt_);
+  }
+
+  // Window events into the engine's input and lifecycle, before the frame applies them.
+  void Pump() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT:
+          engine::Application::Quit();
+          break;
+        case SDL_WINDOWEVENT:
+          if (e.window.windowID == windowId_) OnWindowEvent(e.window);
+          break;
+        case SDL_MOUSEMOTION:
+          if (e.motion.windowID == windowId_)
+            engine::Input::PointerMove(ToScreen(e.motion.x, e.motion.y));
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.windowID != windowId_ || e.button.button != SDL_BUTTON_LEFT) break;
+          if (e.type == SDL_MOUSEBUTTONDOWN) {
+            engine::Input::PointerDown(ToScreen(e.button.x, e.button.y));
+          } else {
+            engine::Input::PointerUp(ToScreen(e.button.x, e.button.y));
+          }
+          break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+          if (e.key.repeat != 0) break;
+          const std::optional<engine::KeyCode> key = KeyOf(e.key.keysym.scancode);
+          if (!key) break;
+          if (e.type == SDL_KEYDOWN) {
+            engine::Input::KeyDown(*key);
+          } else {
+            engine::Input::KeyUp(*key);
+          }
+          break;
+        }
+        default:
+          break;
+      }
+    }
+  }
+
+  void OnWindowEvent(const SDL_WindowEvent& w) {
+    switch (w.event) {
+      case SDL_WINDOWEVENT_SIZE_CHANGED:
+        Refit();
+        break;
+      case SDL_WINDOWEVENT_MINIMIZED:
+        minimised_ = true;
+        UpdatePause();
+        break;
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+        minimised_ = false;
+        UpdatePause();
+        break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        focused_ = false;
+        // A press the window will not see released makes no click.
+        if (uikit::Root::Main().PointerIsDown()) {
+          uikit::Root::Main().CancelPointer();
+          engine::Input::PointerUp(glm::vec2(engine::Input::mousePosition()));
+        }
+        UpdatePause();
+        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        focused_ = true;
+        UpdatePause();
+        break;
+      case SDL_WINDOWEVENT_CLOSE:
+        engine::Application::Quit();
+        break;
+      default:
+        break;
+    }
+  }
+
+  void UpdatePause() {
+    const bool paused = minimised_ || !focused_;
+    if (paused == paused_) return;
+    paused_ = paused;
+    engine::Application::NotifyPause(paused);
+  }
+
+  // Window coordinates (top-left, screen units) to engine pixels (bottom-left, drawable).
+  glm::vec2 ToScreen(int x, int y) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(surface_->Window(), &ww, &wh);
+    const float sx =
+        ww > 0 ? static_cast<float>(engine::Screen::width()) / static_cast<float>(ww) : 1.0f;
+    const float sy =
+        wh > 0 ? static_cast<float>(engine::Screen::height()) / static_cast<float>(wh) : 1.0f;
+    return {(static_cast<float>(x) + 0.5f) * sx,
+            static_cast<float>(engine::Screen::height()) - (static_cast<float>(y) + 0.5f) * sy};
+  }
+
+  // The start-up fit again at the new size: the screen, the UI root (its content scale
+  // follows), the camera's field of view and the board's scale from its authored one.
+  void Refit() {
+    const int w = surface_->DrawableWidth();
+    const int h = surface_->DrawableHeight();
+    const int oldW = engine::Screen::width();
+    const int oldH = engine::Screen::height();
+    if (w <= 0 || h <= 0 || (w == oldW && h == oldH)) return;
+    engine::Screen::Set(w, h);
+    uikit::Root::Main().SetScreenSize(static_cast<float>(w), static_cast<float>(h));
+    resizedAt_ = Clock::now();
+    MainGame* game = MainGame::m_this;
+    if (!game) return;
+    if (engine::Camera* camera = engine::Camera::main())
+      camera->fieldOfView(MainGame::FieldOfView(w, h));
+    if (game->plan) {
+      engine::Transform& t = game->plan->transform();
+      if (plan_ != game->plan) {
+        plan_ = game->plan;
+        planAuthored_ = t.localScale() / MainGame::PlanScale(oldW, oldH);
+      }
+      t.localScale(planAuthored_ * MainGame::PlanScale(w, h));
+    }
+  }
+
+  void Draw() {
+    if (minimised_ && !wantShot_) return;
+    if (!runtime_) return;
+    uikit::Root& root = uikit::Root::Main();
+    if (drawn_ > 0 && root.ContentScale() != prewarmedScale_ &&
+        SecondsSince(resizedAt_) >= kPrewarmAfterResize) {
+      Prewarm(root.ContentScale());
+    }
+    frame_->Draw(runtime_->scene(), &root, surface_->DrawableWidth(), surface_->DrawableHeight(),
+                 engine::Time::deltaTime());
+    drew_ = true;
+    ++drawn_;
+  }
+
+  // Every loaded panel package's texts at this scale, after the first frame is on screen
+  // (start-up stays quick; later screens show without a stall).
+  void Prewarm(float scale) {
+    prewarmedScale_ = scale;
+    const Clock::time_point start = Clock::now();
+    int glyphs = 0;
+    for (const std::string& name : PanelManager::Instance().packges) {
+      if (const uikit::Package* package = uikit::Packages::Get(name))
+        glyphs += frame_->PrewarmPackage(*package, scale);
+    }
+    if (glyphs > 0)
+      platform::Log::Info("window: " + std::to_string(glyphs) + " glyphs prewarmed at scale " +
+                          platform::FormatTwoDecimals(scale) + " in " +
+                          std::to_string(static_cast<int>(SecondsSince(start) * 1000)) + " ms");
+  }
+
+  WindowSettings settings_;
+  std::unique_ptr<render::Surface> surface_;
+  std::unique_ptr<render::FrameRenderer> frame_;
+  Uint32 windowId_ = 0;
+  engine::Runtime* runtime_ = nullptr;
+  int pumpPhase_ = 0;
+  int drawPhase_ = 0;
+  bool minimised_ = false;
+  bool focused_ = true;
+  bool paused_ = false;
+  bool wantShot_ = false;
+  bool drew_ = false;
+  int drawn_ = 0;
+  float prewarmedScale_ = 0.0f;
+  Clock::time_point resizedAt_{};
+  std::optional<Clock::time_point> lastFrame_;
+  std::optional<Clock::time_point> nextFrameAt_;
+  const engine::GameObject* plan_ = nullptr;
+  glm::vec3 planAuthored_{1.0f};
+  double firstFrameSeconds_ = -1.0;
+};
+
+// The usable area of the display the window opens on.
+std::optional<WindowSize> UsableDesktop() {
+  SDL_Rect r;
+  if (SDL_GetDisplayUsableBounds(0, &r) != 0 || r.w <= 0 || r.h <= 0) return std::nullopt;
+  return WindowSize{r.w, r.h};
+}
+
+bool IsWindowlessDriver(const char* driver) {
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 }  // namespace
 
-std::unique_ptr<Backend> MakeWindowBackend(const std::vector<std::filesystem::path>&,
-                                           std::string& error) {
-  error = "the window backend is not built yet: run with --headless";
-  return nullptr;
+WindowSize FitDesignWindow(int usableWidth, int usableHeight) {
+  const double fit =
+      std::min({1.0, static_cast<double>(usableWidth) / kDesignWidth,
+                static_cast<double>(usableHeight - kDecorationHeight) / kDesignHeight});
+  const double scale = std::max(fit, 0.1);
+  return {static_cast<int>(std::lround(kDesignWidth * scale)),
+          static_cast<int>(std::lround(kDesignHeight * scale))};
+}
+
+std::unique_ptr<WindowBackend> MakeWindowBackend(
+    const std::vector<std::filesystem::path>& assetRoots, const WindowSettings& settings,
+    std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("no video: ") + SDL_GetError();
+    return nullptr;
+  }
+  try {
+    render::SurfaceOptions options;
+    options.title = "ropegame";
+    options.resizable = true;
+    options.visible = settings.visible;
+    options.vsync = settings.vsync;
+    WindowSize size{settings.width, settings.height};
+    if (size.width <= 0 || size.height <= 0) {
+      const std::optional<WindowSize> desktop = UsableDesktop();
+      size = desktop ? FitDesignWindow(desktop->width, desktop->height)
+                     : WindowSize{kDesignWidth, kDesignHeight};
+    }
+    options.width = size.width;
+    options.height = size.height;
+    auto surface = render::Surface::Create(options);
+    SDL_SetWindowMinimumSize(surface->Window(), 150, 267);
+    auto backend = std::make_unique<SdlWindowBackend>(std::move(surface), settings, assetRoots);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);  // the surface holds its own reference
+    return backend;
+  } catch (const std::exception& e) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = e.what();
+    return nullptr;
+  }
 }
 
 bool ProbeWindow(std::string& error) {
-  if (!kWindowBackendBuilt) {
-    error = "the window backend is not built yet";
-    return false;
-  }
   try {
     render::SurfaceOptions options;
     options.visible = false;
     options.width = 64;
     options.height = 64;
     auto surface = render::Surface::Create(options);
+    if (IsWindowlessDriver(SDL_GetCurrentVideoDriver())) {
+      error = std::string("SDL's ") + SDL_GetCurrentVideoDriver() + " video driver shows no window";
+      return false;
+    }
     return surface != nullptr;
   } catch (const std::exception& e) {
     error = e.what();

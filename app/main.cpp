@@ -10,6 +10,7 @@
 #include "app/Backend.h"
 #include "app/GameProcess.h"
 #include "app/Options.h"
+#include "app/WindowBackend.h"
 #include "app/automation/Interpreter.h"
 #include "platform/base/Log.h"
 #include "platform/engine/Application.h"
@@ -37,12 +38,13 @@ int Run(const app::Options& o) {
   if (headless) {
     backend = app::MakeHeadlessBackend();
   } else {
-    std::vector<std::filesystem::path> roots{config.assets};
-    roots.insert(roots.end(), config.generatedAssets.begin(), config.generatedAssets.end());
+    // The build's generated assets (the font) first.
+    std::vector<std::filesystem::path> roots(config.generatedAssets);
+    roots.push_back(config.assets);
     std::string why;
-    backend = app::MakeWindowBackend(roots, why);
+    backend = app::MakeWindowBackend(roots, app::WindowSettings{}, why);
     if (!backend) {
-      std::fprintf(stderr, "ropegame: no window: %s\n", why.c_str());
+      std::fprintf(stderr, "ropegame: no window: %s (--headless runs without one)\n", why.c_str());
       return 1;
     }
   }
@@ -54,6 +56,19 @@ int Run(const app::Options& o) {
     // The progress lines are the output; the game's chatter stays out of the way.
     platform::Log::SetEchoLevel(platform::LogLevel::Error);
     return app::AutoPlay(game, o.autoplay, std::cout);
+  }
+  if (o.screenshot) {
+    // The picture is of the last frame; a game that quits before it writes none.
+    std::vector<std::filesystem::path> roots(config.generatedAssets);
+    roots.push_back(config.assets);
+    for (int frame = 1; frame < o.frames && game.Running(); ++frame)
+      game.Frame();
+    if (!game.Running() || !backend->FrameWithScreenshot(game.Runtime(), *o.screenshot, roots)) {
+      std::fprintf(stderr, "ropegame: no screenshot written to %s\n",
+                   o.screenshot->string().c_str());
+      return 1;
+    }
+    return 0;
   }
   int frames = 0;
   while (game.Running() && !engine::Application::isQuitRequested() &&

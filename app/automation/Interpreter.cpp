@@ -97,6 +97,7 @@ class LiveClock {
 class Interpreter {
  public:
   Interpreter(app::GameProcess& game, std::ostream& out) : game_(game), out_(out) {
+    log_.SetEcho(true);
     game_.SetFrameHook([this] { clock_.Tick(); });
   }
   ~Interpreter() { game_.SetFrameHook(nullptr); }

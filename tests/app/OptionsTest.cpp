@@ -18,6 +18,9 @@ TEST(Options, ReadsEveryFlag) {
   EXPECT_EQ(r.options.frames, 30);
   EXPECT_EQ(r.options.autoplay, -1);
   EXPECT_FALSE(ParseOptions({}).options.dataDir.has_value());
+  const auto shot = ParseOptions({"--screenshot", "s.png", "--frames", "5"});
+  ASSERT_EQ(shot.error, "");
+  EXPECT_EQ(shot.options.screenshot->string(), "s.png");
 }
 
 TEST(Options, RefusesWhatItCannotUse) {
@@ -33,6 +36,12 @@ TEST(Options, RefusesWhatItCannotUse) {
       {{"--script"}, "--script needs a path"},
       {{"--window"}, "unknown option '--window'"},
       {{"--script", "a", "--autoplay", "2"}, "--script and --autoplay cannot be combined"},
+      {{"--screenshot", "s.png"},
+       "--screenshot needs --frames N (1 or more): the picture is of the last frame"},
+      {{"--screenshot", "s.png", "--frames", "0"},
+       "--screenshot needs --frames N (1 or more): the picture is of the last frame"},
+      {{"--screenshot", "s.png", "--frames", "3", "--autoplay", "1"},
+       "--screenshot cannot be combined with --script or --autoplay"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ParseOptions(c.args).error, c.error) << c.args.front();

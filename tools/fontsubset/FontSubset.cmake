@@ -1,5 +1,6 @@
 # Cuts the game's font at build time: WenQuanYi Micro Hei reduced to the characters the game's
-# texts use (every string under assets/ and every string literal under game/) plus ASCII.
+# texts use (every string under assets/ and every string literal under game/ and
+# platform/render/) plus ASCII.
 # The collect step runs on every build (it is quick) and rewrites its list only when a
 # character was added, so the subset itself is cut again only then.
 #
@@ -35,6 +36,8 @@ set(rg_licence ${CMAKE_SOURCE_DIR}/assets/Fonts/LICENSE-wqy-microhei.txt)
 add_custom_target(font_chars
   COMMAND ${RG_SYSTEM_PYTHON} ${rg_font_dir}/collect_chars.py --out ${rg_chars}
           --assets ${CMAKE_SOURCE_DIR}/assets --sources ${CMAKE_SOURCE_DIR}/game
+          # The renderer's own run-time characters (FrameRenderer::kRuntimeCharacters).
+          --sources ${CMAKE_SOURCE_DIR}/platform/render
   BYPRODUCTS ${rg_chars}
   COMMENT "Collecting the characters of the game's texts"
   VERBATIM)
