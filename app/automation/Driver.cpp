@@ -1,5 +1,9 @@
 #include "app/automation/Driver.h"
 
+#include <optional>
+#include <string_view>
+#include <vector>
+
 #include "app/GameProcess.h"
 #include "game/puzzle/HandlePoint.h"
 #include "game/puzzle/MyGameManager.h"
@@ -20,6 +24,25 @@ namespace {
 const RopeHandleControl* Handles() {
   if (!MyGameManager::HasInstance()) return nullptr;
   return MyGameManager::Instance().handleControl;
+}
+
+// A child by name, or "NAME#K": the K-th child of that name (from 0; negative counts back from
+// the last), for list items and pieces made at run time, which share their component's name.
+uikit::Object* ChildOf(const uikit::Component& parent, const std::string& part) {
+  if (uikit::Object* exact = parent.GetChild(part)) return exact;
+  const std::size_t hash = part.rfind('#');
+  if (hash == std::string::npos || hash == 0) return nullptr;
+  const std::optional<int> k = platform::ParseInt(std::string_view(part).substr(hash + 1));
+  if (!k) return nullptr;
+  const std::string_view name = std::string_view(part).substr(0, hash);
+  std::vector<uikit::Object*> named;
+  for (int i = 0; i < parent.NumChildren(); ++i) {
+    uikit::Object* child = parent.GetChildAt(i);
+    if (child->Name() == name) named.push_back(child);
+  }
+  const int count = static_cast<int>(named.size());
+  const int index = *k < 0 ? count + *k : *k;
+  return index >= 0 && index < count ? named[static_cast<std::size_t>(index)] : nullptr;
 }
 
 }  // namespace
@@ -54,7 +77,7 @@ uikit::Object* Driver::Find(const std::string& path, std::string& why) const {
   uikit::Object* o = window->ContentPane();
   for (std::size_t i = 1; i < parts.size(); ++i) {
     auto* parent = dynamic_cast<uikit::Component*>(o);
-    uikit::Object* child = parent ? parent->GetChild(parts[i]) : nullptr;
+    uikit::Object* child = parent ? ChildOf(*parent, parts[i]) : nullptr;
     if (child == nullptr) {
       why = "no object '" + parts[i] + "' in '" + path + "'";
       return nullptr;
