@@ -11,6 +11,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Transform.h"
+#include "platform/uikit/List.h"
 #include "platform/uikit/Root.h"
 
 namespace automation {
@@ -54,7 +55,15 @@ uikit::Object* Driver::Find(const std::string& path, std::string& why) const {
   uikit::Object* o = window->ContentPane();
   for (std::size_t i = 1; i < parts.size(); ++i) {
     auto* parent = dynamic_cast<uikit::Component*>(o);
-    uikit::Object* child = parent ? parent->GetChild(parts[i]) : nullptr;
+    uikit::Object* child = nullptr;
+    // List items have no names: under a list a number picks the item.
+    const std::optional<int> index =
+        dynamic_cast<uikit::List*>(o) != nullptr ? platform::ParseInt(parts[i]) : std::nullopt;
+    if (index) {
+      if (*index >= 0 && *index < parent->NumChildren()) child = parent->GetChildAt(*index);
+    } else if (parent != nullptr) {
+      child = parent->GetChild(parts[i]);
+    }
     if (child == nullptr) {
       why = "no object '" + parts[i] + "' in '" + path + "'";
       return nullptr;
