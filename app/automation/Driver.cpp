@@ -15,6 +15,7 @@
 #include "platform/engine/Input.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Transform.h"
+#include "platform/uikit/List.h"
 #include "platform/uikit/Root.h"
 
 namespace automation {
@@ -28,7 +29,13 @@ const RopeHandleControl* Handles() {
 
 // A child by name, or "NAME#K": the K-th child of that name (from 0; negative counts back from
 // the last), for list items and pieces made at run time, which share their component's name.
+// Under a list a bare number picks the item (from 0).
 uikit::Object* ChildOf(const uikit::Component& parent, const std::string& part) {
+  if (dynamic_cast<const uikit::List*>(&parent) != nullptr) {
+    if (const std::optional<int> index = platform::ParseInt(part)) {
+      return *index >= 0 && *index < parent.NumChildren() ? parent.GetChildAt(*index) : nullptr;
+    }
+  }
   if (uikit::Object* exact = parent.GetChild(part)) return exact;
   const std::size_t hash = part.rfind('#');
   if (hash == std::string::npos || hash == 0) return nullptr;
