@@ -344,6 +344,11 @@ void Interpreter::Run(const Command& c) {
       engine::Messages::Send(receiver, a[0], text);
     }
     Frames(1);  // the answer arrives in the next message phase
+  } else if (name == "open") {
+    NeedGame();
+    // Windows no screen of the flow opens (the box, the shop) are reached this way.
+    UiManager::Instance().ShowWind(a[0]);
+    Frames(1);
   } else if (name == "expect-open") {
     NeedGame();
     if (!driver_.IsOpen(a[0])) Fail("window '" + a[0] + "' is not open");
@@ -375,6 +380,9 @@ void Interpreter::Run(const Command& c) {
     ExpectNoCall(a);
   } else if (name == "expect-log") {
     ExpectLog(a[0]);
+  } else if (name == "expect-no-error") {
+    for (const platform::LogEntry& e : log_.Entries())
+      if (e.level == platform::LogLevel::Error) Fail("the log holds an error: " + e.text);
   } else if (name == "expect-quit") {
     if (game_.Running()) Fail("the game is still running");
     if (!quit_) Fail("the game was not started");

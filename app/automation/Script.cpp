@@ -34,6 +34,7 @@ const std::map<std::string, Arity, std::less<>>& Commands() {
       {"resume", {0, 0, "resume"}},
       {"host-mode", {1, 1, "host-mode editor|scripted"}},
       {"host", {1, 2, "host ANSWER [TEXT]"}},
+      {"open", {1, 1, "open WINDOW"}},
       {"expect-open", {1, 1, "expect-open WINDOW"}},
       {"expect-closed", {1, 1, "expect-closed WINDOW"}},
       {"expect-visible", {1, 1, "expect-visible WINDOW/CHILD[/CHILD...]"}},
@@ -43,6 +44,7 @@ const std::map<std::string, Arity, std::less<>>& Commands() {
       {"expect-call", {1, -1, "expect-call METHOD [ARG...]"}},
       {"expect-no-call", {1, -1, "expect-no-call METHOD [ARG...]"}},
       {"expect-log", {1, 1, "expect-log \"TEXT\""}},
+      {"expect-no-error", {0, 0, "expect-no-error"}},
       {"expect-quit", {0, 0, "expect-quit"}},
       {"dump", {0, 0, "dump"}},
   };
