@@ -49,6 +49,10 @@ TEST_F(ShopViewTest, TabsShowOwnedItemsWornMarkAndLockedIcons) {
 
   OpenTab("btnGang");
   ASSERT_EQ(shop().Lst("list").NumItems(), 7);
+  for (const char* tab : {"btnRope", "btnPin", "btnGang"}) {
+    const std::string look = shop().Btn(tab).GetController("button")->SelectedPage();
+    EXPECT_EQ(look, tab == std::string("btnGang") ? "selected" : "up") << tab;
+  }
   EXPECT_EQ(Picture(0), "ui://MainPanel/gang_1");
   EXPECT_EQ(Picture(6), "ui://MainPanel/videoIcon");
 }
