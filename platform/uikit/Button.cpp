@@ -45,6 +45,12 @@ void Button::SetSelected(bool selected) {
 void Button::SetRelation(Controller* controller, int page) {
   related_ = controller;
   relatedPage_ = page;
+  if (related_ == nullptr) return;
+  // The look follows the page, whoever turns it: another radio button or the code.
+  related_->onChanged.Add([this, life = Life()] {
+    if (!life.expired()) UpdateLook();
+  });
+  UpdateLook();
 }
 
 void Button::SetPressed(bool pressed) {

@@ -51,7 +51,8 @@ int main(int argc, char** argv) {
   const std::filesystem::path roots[] = {std::filesystem::path(RG_BIN_DIR).parent_path() / "assets",
                                          RG_ASSETS_DIR};
   const std::vector<std::string> windows = {"MainView", "GameView",     "WinView",     "FailView",
-                                            "ExitView", "StrategyView", "NewHintView", "NoADView"};
+                                            "ExitView", "StrategyView", "NewHintView", "NoADView",
+                                            "BoxView",  "ShopView",     "GiftView"};
   int failed = 0;
   for (const std::string& name : windows) {
     for (const std::string& open : UiManager::Instance().GetAllOpenWindows())
