@@ -16,6 +16,8 @@
 #include "platform/engine/Physics.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Scene.h"
+#include "platform/pool/PoolManager.h"
+#include "platform/pool/SpawnPool.h"
 #include "tests/puzzle/PuzzleFixture.h"
 #include "tools/ropegen/BoardGeometry.h"
 
@@ -66,6 +68,16 @@ TEST_F(BoardTest, SceneAgreesWithTheLayoutGenerator) {
     EXPECT_LT(s.x, 750.0f);
     EXPECT_GT(s.y, 0.0f);
     EXPECT_LT(s.y, 1334.0f);
+  }
+}
+
+TEST_F(BoardTest, EffectPoolHoldsEveryEffectTheGameSpawns) {
+  Start(2);
+  const pool::SpawnPool* effects = pool::PoolManager::Find("Effects");
+  ASSERT_NE(effects, nullptr);
+  for (const char* name : {"effect_shengli", "effect_hexue", "effect_shoujianshe",
+                           "effect_baoxiangxx", "effect_yan", "effect_hongbao"}) {
+    EXPECT_TRUE(effects->HasPrefab(name)) << name;
   }
 }
 

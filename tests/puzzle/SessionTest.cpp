@@ -160,34 +160,46 @@ TEST_F(SessionTest, RestartOpensTheMainScreenOnlyWhenClosed) {
   EXPECT_EQ(info().currLevel(), 3);
 }
 
-// A load while a handle is lifted or on its way down leaves nothing of that move behind.
+// A load, normal or challenge, while a handle is lifted or on its way down leaves nothing of
+// that move behind.
 TEST_F(SessionTest, LoadEndsTheMoveInProgress) {
   Start(2);
+  session().LoadChallengeLevel(1);
+  const int challengeFrom = board().HoleOf(0);
+  session().LoadLevel(2);
+  const int levelFrom = board().HoleOf(0);
   int downs = 0;
   handles().OnDown.Add([&] { ++downs; });
-  const int from = board().HoleOf(0);
-  for (int phase : {0, 1, 2}) {
-    session().LoadLevel(2);
-    board().Frames(1);
-    board().TapHole(board().HoleOf(0));
-    if (phase >= 1) board().Frames(14);  // lifted
-    if (phase == 2) {
-      int to = 0;
-      while (board().RopeIn(to) >= 0)
-        ++to;
-      board().TapHole(to);  // gliding
-      board().Frames(2);
+  for (bool challenge : {false, true}) {
+    for (int phase : {0, 1, 2}) {
+      SCOPED_TRACE(testing::Message() << (challenge ? "challenge" : "level") << " " << phase);
+      session().LoadLevel(2);
+      board().Frames(1);
+      board().TapHole(board().HoleOf(0));
+      if (phase >= 1) board().Frames(14);  // lifted
+      if (phase == 2) {
+        int to = 0;
+        while (board().RopeIn(to) >= 0)
+          ++to;
+        board().TapHole(to);  // gliding
+        board().Frames(2);
+      }
+      downs = 0;
+      if (challenge) {
+        session().LoadChallengeLevel(1);
+      } else {
+        session().ReStart();
+      }
+      const int from = challenge ? challengeFrom : levelFrom;
+      EXPECT_EQ(handles().currHandle, nullptr);
+      EXPECT_FALSE(handles().canDraw);
+      EXPECT_EQ(handles().lastHit, nullptr);
+      EXPECT_FALSE(handles().isMoving);
+      board().Seconds(1.5);
+      EXPECT_EQ(downs, 0);  // the killed tween never finishes its drop
+      EXPECT_EQ(board().HoleOf(0), from);
+      EXPECT_EQ(handles().ends[0]->position(), handles().points[from]->position());
     }
-    downs = 0;
-    session().ReStart();
-    EXPECT_EQ(handles().currHandle, nullptr) << phase;
-    EXPECT_FALSE(handles().canDraw) << phase;
-    EXPECT_EQ(handles().lastHit, nullptr) << phase;
-    EXPECT_FALSE(handles().isMoving) << phase;
-    board().Seconds(1.5);
-    EXPECT_EQ(downs, 0) << phase;  // the killed tween never finishes its drop
-    EXPECT_EQ(board().HoleOf(0), from) << phase;
-    EXPECT_EQ(handles().ends[0]->position(), handles().points[from]->position()) << phase;
   }
 }
 

@@ -5,6 +5,7 @@
 //   levelcheck [--assets DIR] [--levels 1,2,5] [--challenges 1,3]
 // Exits 1 when a row cannot be won, when level 1 is not won by moving the handle of hole 3 to
 // hole 0, or when a step challenge allows fewer moves than its minimum.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -44,9 +45,12 @@ struct Outcome {
   std::string note;
 };
 
-void Load(PuzzleHarness& h, const Row& row) {
+// `noLimit`: a step challenge without its move limit, to find its minimum when the limit is
+// too tight to win it.
+void Load(PuzzleHarness& h, const Row& row, bool noLimit = false) {
   if (row.challenge) {
     h.session().LoadChallengeLevel(row.number);
+    if (noLimit) h.session().steps = 1 << 20;
   } else {
     MyGameInfo::Instance().currLevel(row.number);
     h.session().LoadLevel(row.number);
@@ -78,8 +82,8 @@ int AnyPresentHole(PuzzleHarness& h) {
 
 // Plays one solution; false as soon as the board stops following it.
 bool Play(PuzzleHarness& h, const Row& row, const ropegen::LevelLayout& layout,
-          const ropegen::Solution& solution, bool& failed) {
-  Load(h, row);
+          const ropegen::Solution& solution, bool& failed, bool noLimit) {
+  Load(h, row, noLimit);
   failed = false;
   ropegen::BoardState model(layout);
   for (const auto& a : solution.actions) {
@@ -134,16 +138,24 @@ Outcome Check(PuzzleHarness& h, const Row& row) {
   bool failed = false;
   const auto token = h.session().OnFail.Add([&failed] { failed = true; });
   const auto candidates = ropegen::Solutions(layout, 24, 2);
-  for (const auto& c : candidates) {
-    ++out.candidates;
-    if (Play(h, row, layout, c, failed)) {
-      out.solved = true;
-      out.moves = c.moves;
-      break;
+  auto search = [&](bool noLimit) {
+    for (const auto& c : candidates) {
+      ++out.candidates;
+      if (Play(h, row, layout, c, failed, noLimit)) return c.moves;
     }
+    return -1;
+  };
+  if (const int moves = search(false); moves >= 0) {
+    out.solved = true;
+    out.moves = moves;
+  } else if (row.challenge && row.challengeType == 1) {
+    // Lost to its own limit? Then say how many moves it takes.
+    out.moves = std::max(search(true), 0);
+    if (out.moves > 0) out.note = "won only past its move limit";
   }
   h.session().OnFail.Remove(token);
-  if (!out.solved) out.note = candidates.empty() ? "no solution on paper" : "no solution held up";
+  if (!out.solved && out.note.empty())
+    out.note = candidates.empty() ? "no solution on paper" : "no solution held up";
   return out;
 }
 
@@ -216,7 +228,7 @@ int main(int argc, char** argv) {
     std::string extra;
     if (row.challenge && row.challengeType == 1) {
       extra = ", steps " + std::to_string(row.steps);
-      if (o.solved && row.steps < o.moves) {
+      if (o.moves > 0 && row.steps < o.moves) {
         extra += " (fewer than the minimum)";
         bad = true;
       }
