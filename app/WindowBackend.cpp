@@ -378,7 +378,7 @@ std::unique_ptr<WindowBackend> MakeWindowBackend(
   }
   try {
     render::SurfaceOptions options;
-    options.title = "ropegame";
+    options.title = "解绳子";
     options.resizable = true;
     options.visible = settings.visible;
     options.vsync = settings.vsync;

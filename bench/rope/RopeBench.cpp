@@ -524,6 +524,8 @@ void BM_OursSceneA(benchmark::State& state) {
     ours.Frame(frame++);
   for (auto _ : state)
     ours.Frame(frame++);
+  state.counters["pairs"] = ours.Solver().Stats().candidatePairs;
+  state.counters["contacts"] = ours.Solver().Stats().contacts;
 }
 BENCHMARK(BM_OursSceneA)->Unit(benchmark::kMicrosecond);
 

@@ -215,6 +215,10 @@ TEST_F(WindowGame, EscapeAndTheBackKeyOpenTheExitDialog) {
     game_->Frames(3);
     EXPECT_TRUE(Driver().IsOpen("ExitView"));
   }
+  // Its confirm button, clicked, ends the game.
+  game_->Seconds(0.5);
+  ClickObject("ExitView/btnYes");
+  EXPECT_TRUE(engine::Application::isQuitRequested());
 }
 
 TEST_F(WindowGame, AResizeRefitsTheScreenTheUiAndTheCamera) {
@@ -298,20 +302,24 @@ TEST_F(WindowGame, AScreenshotComesFromTheWindowsBackBuffer) {
       << "half the picture is one colour";
 }
 
-// The game executable itself, in a window on this display: --screenshot after --frames.
-TEST_F(WindowGame, TheGameWritesAScreenshotFromItsWindow) {
-  const fs::path png = dir_ / "game.png";
+// The game executable itself, --frames N --screenshot FILE: in a window on this display, and
+// headless through SDL's offscreen driver.
+TEST_F(WindowGame, TheGameWritesAScreenshotInAWindowAndHeadless) {
   fs::create_directories(dir_);
-  const std::string cmd = "'" + std::string(RG_BIN_DIR) + "/ropegame' --data-dir '" +
-                          (dir_ / "save").string() + "' --frames 30 --screenshot '" + png.string() +
-                          "' > '" + (dir_ / "game.log").string() + "' 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-  const auto shot = render::ReadPng(png);
-  ASSERT_TRUE(shot);
-  EXPECT_EQ(shot->width, 750);
-  EXPECT_EQ(shot->height, 1334);
-  EXPECT_GT(render::CountPixelsNear(*shot, render::Color::Rgba8(0xFF, 0xFF, 0xFF), 40), 200)
-      << "no text";
+  for (const std::string mode : {"", "--headless"}) {
+    SCOPED_TRACE(mode.empty() ? "window" : mode);
+    const fs::path png = dir_ / ("game" + mode + ".png");
+    const std::string cmd = "'" + std::string(RG_BIN_DIR) + "/ropegame' " + mode + " --data-dir '" +
+                            (dir_ / ("save" + mode)).string() + "' --frames 30 --screenshot '" +
+                            png.string() + "' > '" + (dir_ / "game.log").string() + "' 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const auto shot = render::ReadPng(png);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width, 750);
+    EXPECT_EQ(shot->height, 1334);
+    EXPECT_GT(render::CountPixelsNear(*shot, render::Color::Rgba8(0xFF, 0xFF, 0xFF), 40), 200)
+        << "no text";
+  }
 }
 
 }  // namespace
