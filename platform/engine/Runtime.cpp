@@ -98,6 +98,8 @@ void Runtime::LoadScene(std::string_view resourcePath) {
 }
 
 void Runtime::SetScene(std::unique_ptr<Scene> scene) {
+  // Freeing the scene a frame (or a waking scene) is still walking would leave it dangling.
+  if (inFrame_ || replacing_) throw std::logic_error("Runtime::SetScene inside a frame");
   Replace(std::move(scene));
 }
 

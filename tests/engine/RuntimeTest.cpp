@@ -241,3 +241,21 @@ TEST_F(RuntimeTest, ASceneThatLoadsAnotherFromItsAwakeIsNotFreedUnderItself) {
   EXPECT_EQ(runtime.scene()->name(), "Board");
   EXPECT_EQ(Count("OnDestroy Launcher"), 1);
 }
+
+TEST_F(RuntimeTest, SetSceneInsideAFrameIsRefused) {
+  Scene* before = runtime.scene();
+  bool refused = false;
+  const int id = runtime.AddPhase(Phase::Components, "swap", [&] {
+    try {
+      runtime.SetScene(std::make_unique<Scene>("Other"));
+    } catch (const std::logic_error&) {
+      refused = true;
+    }
+  });
+  runtime.Frame();
+  runtime.RemovePhase(id);
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(runtime.scene(), before) << "the scene being walked is not freed";
+  runtime.SetScene(std::make_unique<Scene>("Other"));
+  EXPECT_EQ(runtime.scene()->name(), "Other") << "outside a frame it is done at once";
+}
