@@ -109,4 +109,13 @@ BENCHMARK(BM_FourRopeLevelFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The game is stopped before the process exits: left to the exit's static destruction, its
+// windows would unsubscribe from managers already gone.
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  Game::Get().game.reset();
+  return 0;
+}
