@@ -45,20 +45,27 @@ function(rg_link_game_whole name)
   add_dependencies(${name} game)
 endfunction()
 
+# The part every test and benchmark program shares: our warnings, the root include and the
+# source and assets folders as compile definitions.
+function(rg_program name whole)
+  add_executable(${name} ${ARGN})
+  target_compile_options(${name} PRIVATE ${RG_WARNINGS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  if(whole)
+    rg_link_game_whole(${name})
+  endif()
+  target_compile_definitions(${name} PRIVATE
+    RG_SOURCE_DIR="${CMAKE_SOURCE_DIR}" RG_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets")
+endfunction()
+
 # rg_test(NAME LABEL label SOURCES... LIBS ... [WHOLE_GAME])
 # One GoogleTest executable; every discovered test carries the library's label.
 function(rg_test name)
   cmake_parse_arguments(ARG "WHOLE_GAME" "LABEL" "SOURCES;LIBS;ENV" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${RG_WARNINGS})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  if(ARG_WHOLE_GAME)
-    rg_link_game_whole(${name})
-  endif()
+  rg_program(${name} "${ARG_WHOLE_GAME}" ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
-    RG_SOURCE_DIR="${CMAKE_SOURCE_DIR}" RG_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
-    RG_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets" RG_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+    RG_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures" RG_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
   # gtest_discover_tests splits an ENVIRONMENT list into separate properties (only the first
   # variable would arrive), so the variables are set by running each test through `cmake -E env`.
   set(launcher ${CMAKE_COMMAND} -E env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ${ARG_ENV})
@@ -71,15 +78,8 @@ endfunction()
 # rg_bench(NAME SOURCES... LIBS ... [WHOLE_GAME])
 function(rg_bench name)
   cmake_parse_arguments(ARG "WHOLE_GAME" "" "SOURCES;LIBS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
-  target_compile_options(${name} PRIVATE ${RG_WARNINGS})
-  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  if(ARG_WHOLE_GAME)
-    rg_link_game_whole(${name})
-  endif()
+  rg_program(${name} "${ARG_WHOLE_GAME}" ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
-  target_compile_definitions(${name} PRIVATE
-    RG_SOURCE_DIR="${CMAKE_SOURCE_DIR}" RG_ASSETS_DIR="${CMAKE_SOURCE_DIR}/assets")
   set_property(GLOBAL APPEND PROPERTY RG_BENCHES ${name})
 endfunction()
 

@@ -286,44 +286,34 @@ void WeChatContral::Withdraw(int coin, Result callback) {
   auto report = [callback](bool ok) {
     if (callback) callback(ok);
   };
+  // Only "1" means the money arrived; the coins are deducted only then.
+  auto arrived = [this, coin, report](const char* success) {
+    return [this, coin, report, success](const std::string& text) {
+      if (text != "1") {
+        Log::Info("提现回调:未到账:" + text);
+        report(false);
+        return;
+      }
+      report(true);
+      Log::Info(success);
+      Deduct(coin);
+    };
+  };
   if (mWexinIsLogin.Value()) {
-    Wechat::Instance().Withdraw(
-        coin,
-        [this, coin, report](const std::string& text) {
-          if (text != "1") {
-            Log::Info("提现回调:未到账:" + text);
-            report(false);
-            return;
-          }
-          report(true);
-          Log::Info("提现回调:成功");
-          Deduct(coin);
-        },
-        [report](const std::string& text) {
-          report(false);
-          Log::Info("提现回调:" + text);
-          if (text.find("401") != std::string::npos) Log::Info("提现回调:出现提示");
-        });
+    Wechat::Instance().Withdraw(coin, arrived("提现回调:成功"), [report](const std::string& text) {
+      report(false);
+      Log::Info("提现回调:" + text);
+      if (text.find("401") != std::string::npos) Log::Info("提现回调:出现提示");
+    });
     return;
   }
-  Login([this, coin, report](bool ok) {
+  Login([coin, report, arrived](bool ok) {
     if (!ok) {
       report(false);
       return;
     }
-    Wechat::Instance().Withdraw(
-        coin,
-        [this, coin, report](const std::string& text) {
-          if (text != "1") {
-            Log::Info("提现回调:未到账:" + text);
-            report(false);
-            return;
-          }
-          report(true);
-          Log::Info("初步登陆...");
-          Deduct(coin);
-        },
-        [report](const std::string&) { report(false); });
+    Wechat::Instance().Withdraw(coin, arrived("初步登陆..."),
+                                [report](const std::string&) { report(false); });
   });
 }
 

@@ -50,7 +50,7 @@ WeChat_AndroidHelps::Callback WeChat_AndroidHelps::TakeNewest() {
   return faild;
 }
 
-void WeChat_AndroidHelps::OnCompleteCallback(const std::string& message) {
+void WeChat_AndroidHelps::Answer(const std::string& message, bool complete) {
   Log::Info("安卓回调:" + message);
   // Cleared first: the callback may hand the foreground away again (a new login).
   MyGameInfo::isVedioing = false;
@@ -60,18 +60,14 @@ void WeChat_AndroidHelps::OnCompleteCallback(const std::string& message) {
   }
   Request request = std::move(pending_.front());
   pending_.pop_front();
-  if (request.complete) request.complete(message);
+  const Callback& callback = complete ? request.complete : request.faild;
+  if (callback) callback(message);
+}
+
+void WeChat_AndroidHelps::OnCompleteCallback(const std::string& message) {
+  Answer(message, true);
 }
 
 void WeChat_AndroidHelps::OnFaildCallback(const std::string& message) {
-  Log::Info("安卓回调:" + message);
-  // Cleared first: the callback may hand the foreground away again (a new login).
-  MyGameInfo::isVedioing = false;
-  if (pending_.empty()) {
-    Log::Warning("微信回调无对应请求，已丢弃:" + message);
-    return;
-  }
-  Request request = std::move(pending_.front());
-  pending_.pop_front();
-  if (request.faild) request.faild(message);
+  Answer(message, false);
 }

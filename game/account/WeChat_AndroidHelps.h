@@ -43,6 +43,8 @@ class WeChat_AndroidHelps : public engine::Component {
   std::size_t PendingCount() const { return pending_.size(); }
 
  private:
+  // The oldest request takes the answer: its complete or its faild callback.
+  void Answer(const std::string& message, bool complete);
   struct Request {
     Callback complete;
     Callback faild;

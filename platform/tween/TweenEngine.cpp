@@ -233,13 +233,12 @@ void TweenEngine::Compact() {
   added_.clear();
 }
 
-int TweenEngine::KillByTarget(const void* target, bool complete) {
-  if (target == nullptr) return 0;
+int TweenEngine::KillActive(const void* target, bool complete) {
   // A completion may start or kill tweens: walk a snapshot.
   std::vector<std::shared_ptr<detail::TweenState>> hits;
   for (const auto* list : {&tweens_, &added_}) {
     for (const auto& s : *list) {
-      if (s->Active() && s->target == target) hits.push_back(s);
+      if (s->Active() && (target == nullptr || s->target == target)) hits.push_back(s);
     }
   }
   int killed = 0;
@@ -256,25 +255,13 @@ int TweenEngine::KillByTarget(const void* target, bool complete) {
   return killed;
 }
 
+int TweenEngine::KillByTarget(const void* target, bool complete) {
+  if (target == nullptr) return 0;
+  return KillActive(target, complete);
+}
+
 int TweenEngine::KillAll(bool complete) {
-  std::vector<std::shared_ptr<detail::TweenState>> all;
-  for (const auto* list : {&tweens_, &added_}) {
-    for (const auto& s : *list) {
-      if (s->Active()) all.push_back(s);
-    }
-  }
-  int killed = 0;
-  for (const auto& s : all) {
-    if (s->dead) continue;
-    ++killed;
-    if (complete) {
-      detail::Complete(*s);
-    } else {
-      s->dead = true;
-    }
-  }
-  if (!updating_) Compact();
-  return killed;
+  return KillActive(nullptr, complete);
 }
 
 bool TweenEngine::IsTweening(const void* target) const {

@@ -110,6 +110,8 @@ class TweenEngine {
  private:
   Tween Add(std::unique_ptr<detail::Plugin> plugin, float duration);
   void Compact();
+  // Kills the active tweens of `target`, or every active one for nullptr.
+  int KillActive(const void* target, bool complete);
 
   std::vector<std::shared_ptr<detail::TweenState>> tweens_;
   // Started during Update; they join the next one.
