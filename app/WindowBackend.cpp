@@ -44,8 +44,8 @@ constexpr int kDesignHeight = 1334;
 constexpr int kDecorationHeight = 48;
 // A new size waits this long before the packages are prewarmed at it (a drag resizes often).
 constexpr double kPrewarmAfterResize = 0.3;
-// A minimised window wakes this often (quit requests, timers).
-constexpr int kMinimisedWaitMs = 100;
+// A paused window wakes this often to read its events.
+constexpr int kPausedWaitMs = 100;
 
 double SecondsSince(Clock::time_point t) {
   return std::chrono::duration<double>(Clock::now() - t).count();
@@ -132,8 +132,7 @@ class SdlWindowBackend final : public WindowBackend {
 
  private:
   bool RunFrame(engine::Runtime& runtime, const std::filesystem::path* png) {
-    // Nothing to show: sleep until something happens rather than spin.
-    if (minimised_ && !png) SDL_WaitEventTimeout(nullptr, kMinimisedWaitMs);
+    if (paused_ && !png && PausedFrame()) return true;
     const Clock::time_point start = Clock::now();
     const double delta =
         lastFrame_ ? std::chrono::duration<double>(start - *lastFrame_).count() : 1.0 / 60.0;
@@ -159,6 +158,25 @@ class SdlWindowBackend final : public WindowBackend {
     }
     Pace();
     return ok;
+  }
+
+  // In the background no game time passes, as on a phone: no game frame runs, the window
+  // only reads its events (a restore, the focus or a quit) and shows the frozen picture.
+  // False once the events resumed the game: the caller runs a whole frame, which delivers
+  // the resume notice.
+  bool PausedFrame() {
+    // Nothing changes until something happens: sleep rather than spin.
+    SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
+    Pump();
+    lastFrame_.reset();  // the time away is not one long frame
+    nextFrameAt_.reset();
+    if (!paused_) return false;
+    if (!minimised_ && runtime_ != nullptr) {
+      frame_->Draw(runtime_->scene(), &uikit::Root::Main(), surface_->DrawableWidth(),
+                   surface_->DrawableHeight(), 0.0f);
+      surface_->Present();
+    }
+    return true;
   }
 
   // Vsync paces a real display; where the swap does not wait (Xvfb, some drivers), sleep to

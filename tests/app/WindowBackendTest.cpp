@@ -26,6 +26,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/render/Image.h"
 #include "platform/store/SaveFile.h"
@@ -271,10 +272,15 @@ TEST_F(WindowGame, MinimisingOrLosingFocusPausesAndCheckpointsTheSave) {
     EXPECT_TRUE(backend_->Paused());
     EXPECT_TRUE(audio::Player().Paused());
     EXPECT_EQ(fs::file_size(wal), 0u) << "the journal is folded into the save on pause";
+    const double pausedAt = engine::Time::timeAsDouble();
+    game_->Frames(3);
+    EXPECT_EQ(engine::Time::timeAsDouble(), pausedAt) << "no game time passes in the background";
     PushWindowEvent(c.back);
     game_->Frames(2);
     EXPECT_FALSE(engine::Application::isPaused());
     EXPECT_FALSE(audio::Player().Paused());
+    EXPECT_GT(engine::Time::timeAsDouble(), pausedAt);
+    EXPECT_LT(engine::Time::timeAsDouble(), pausedAt + 0.1) << "the time away is not one frame";
   }
 }
 
