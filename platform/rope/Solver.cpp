@@ -318,46 +318,8 @@ void Solver::PrepareStep(float dt) {
   }
 }
 
-void Solver::BuildPairs(float dt) {
-  segs_.clear();
-  for (auto& ap : actors_) {
-    const Actor& actor = *ap;
-    for (int i = actor.first_; i < actor.first_ + actor.count_ - 1; ++i)
-      segs_.push_back(i);
-  }
+void Solver::HashPairs(float sumExtent, float maxExtent) {
   const std::size_t nSeg = segs_.size();
-  segMin_.resize(nSeg);
-  segMax_.resize(nSeg);
-  segCell_.resize(nSeg * 6);
-  pairA_.clear();
-  pairB_.clear();
-
-  // Bounds: where each segment is and where its velocity and its rope's pins may carry it.
-  float sumExtent = 0.0f;
-  float maxExtent = 0.0f;
-  for (std::size_t s = 0; s < nSeg; ++s) {
-    const int i = segs_[s];
-    const Actor& actor = *owner_[i];
-    const float step = actor.sleeping_ ? 0.0f : 1.0f;
-    const glm::vec3 a = x_[i], b = x_[i + 1];
-    const glm::vec3 a2 = a + v_[i] * (step * dt);
-    const glm::vec3 b2 = b + v_[i + 1] * (step * dt);
-    const float grow = actor.radius_ + 0.5f * def_.contactMargin + actor.travel_;
-    const glm::vec3 lo = glm::min(glm::min(a, b), glm::min(a2, b2)) - glm::vec3(grow);
-    const glm::vec3 hi = glm::max(glm::max(a, b), glm::max(a2, b2)) + glm::vec3(grow);
-    segMin_[s] = lo;
-    segMax_[s] = hi;
-    const glm::vec3 ext = hi - lo;
-    const float e = std::max(ext.x, std::max(ext.y, ext.z));
-    sumExtent += e;
-    maxExtent = std::max(maxExtent, e);
-  }
-  stats_.candidatePairs = 0;
-  if (nSeg < 2) {
-    pairRef_.clear();
-    pairMin_.clear();
-    return;
-  }
   // Cells about the size of a typical segment's bounds; a few long ones may span many.
   float cell = sumExtent / static_cast<float>(nSeg);
   cell = std::max({cell, maxExtent / 8.0f, 1e-4f});
@@ -440,6 +402,46 @@ void Solver::BuildPairs(float dt) {
       }
     }
   }
+}
+
+void Solver::BuildPairs(float dt) {
+  segs_.clear();
+  for (auto& ap : actors_) {
+    const Actor& actor = *ap;
+    for (int i = actor.first_; i < actor.first_ + actor.count_ - 1; ++i)
+      segs_.push_back(i);
+  }
+  const std::size_t nSeg = segs_.size();
+  segMin_.resize(nSeg);
+  segMax_.resize(nSeg);
+  segCell_.resize(nSeg * 6);
+  pairA_.clear();
+  pairB_.clear();
+
+  // Bounds: where each segment is and where its velocity and its rope's pins may carry it.
+  float sumExtent = 0.0f;
+  float maxExtent = 0.0f;
+  for (std::size_t s = 0; s < nSeg; ++s) {
+    const int i = segs_[s];
+    const Actor& actor = *owner_[i];
+    const float step = actor.sleeping_ ? 0.0f : 1.0f;
+    const glm::vec3 a = x_[i], b = x_[i + 1];
+    const glm::vec3 a2 = a + v_[i] * (step * dt);
+    const glm::vec3 b2 = b + v_[i + 1] * (step * dt);
+    const float grow = actor.radius_ + 0.5f * def_.contactMargin + actor.travel_;
+    const glm::vec3 lo = glm::min(glm::min(a, b), glm::min(a2, b2)) - glm::vec3(grow);
+    const glm::vec3 hi = glm::max(glm::max(a, b), glm::max(a2, b2)) + glm::vec3(grow);
+    segMin_[s] = lo;
+    segMax_[s] = hi;
+    const glm::vec3 ext = hi - lo;
+    const float e = std::max(ext.x, std::max(ext.y, ext.z));
+    sumExtent += e;
+    maxExtent = std::max(maxExtent, e);
+  }
+  stats_.candidatePairs = 0;
+  // Fewer than two segments make no pair, but the awake list below is still rebuilt: it may
+  // name a rope just removed.
+  if (nSeg >= 2) HashPairs(sumExtent, maxExtent);
 
   const std::size_t nPairs = pairA_.size();
   stats_.candidatePairs = static_cast<int>(nPairs);

@@ -112,6 +112,7 @@ class Solver {
 
   void PrepareStep(float dt);
   void BuildPairs(float dt);
+  void HashPairs(float sumExtent, float maxExtent);
   void Substep(float h, int k, int n);
   void EndSubsteps(float h);
   void Settle(std::size_t k, const glm::vec3* x);

@@ -219,5 +219,23 @@ TEST(RopeSolver, GoldenHashOverThreeHundredSteps) {
   EXPECT_EQ(first, golden);
 }
 
+// With under two segments in the whole solver there is no pair to find, but the ropes still
+// move, and one removed is not stepped again (under the sanitizers this reads freed memory).
+TEST(RopeSolver, UnderTwoSegmentsRopesStillMoveAndARemovedOneIsForgotten) {
+  Solver solver;
+  auto one = AddRope(solver, {0, 2, 0}, {0.5f, 2, 0}, 2, 0.03f, 0, true, false);
+  for (int i = 0; i < 30; ++i)
+    solver.Step(kDt);
+  EXPECT_LT(one.actor->Position(1).y, 1.9f) << "the free end of a one-segment rope falls";
+
+  auto other = AddRope(solver, {2, 2, 0}, {3, 2, 0}, 10, 0.03f, 1, true, false);
+  solver.Step(kDt);
+  solver.RemoveActor(*other.actor);
+  for (int i = 0; i < 10; ++i)
+    solver.Step(kDt);
+  EXPECT_TRUE(AllFinite(solver));
+  EXPECT_EQ(solver.Actors().size(), 1u);
+}
+
 }  // namespace
 }  // namespace rope
