@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "game/account/WeChat_AndroidHelps.h"
+#include "game/state/MyGameInfo.h"
 #include "platform/base/Log.h"
 
 using platform::Log;
@@ -32,7 +33,9 @@ void Wechat::Request(const char* func, native::HostArgs args, Callback complete,
   receiver->Expect(std::move(complete), std::move(onfaild));
   if (CallAndroidFunc(func, args, true)) return;
   // Refused: the request must not wait in line, or it would take the next request's answer.
+  // No answer will come to hand the foreground back, so this failure does it.
   Log::Error(std::string("请求未被接受:") + func);
+  MyGameInfo::isVedioing = false;
   if (auto failed = receiver->TakeNewest()) failed("");
 }
 

@@ -122,6 +122,11 @@ TEST(Wechat, EitherAnswerHandsTheForegroundBack) {
   MyGameInfo::isVedioing = true;
   h.Complete("late");  // even one nobody waits for
   EXPECT_FALSE(MyGameInfo::isVedioing);
+  // A login the host refuses gets no answer: its failure hands the foreground back.
+  h.host->Refuse("wxLogin");
+  MyGameInfo::isVedioing = true;
+  Wechat::Instance().Login({}, {});
+  EXPECT_FALSE(MyGameInfo::isVedioing);
 }
 
 TEST(Wechat, WithoutTheReceiverARequestFailsAtOnceAndAsksNothing) {
