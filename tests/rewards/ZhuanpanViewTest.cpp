@@ -1,6 +1,7 @@
 #include "game/rewards/ZhuanpanView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -75,6 +76,32 @@ TEST(LuckyWheelPrizes, TheDrawTakesBothEndsOfItsRanges) {
   EXPECT_EQ(*as.begin(), 0);
   EXPECT_EQ(*as.rbegin(), 99);
   EXPECT_EQ(rs, (std::set<int>{1, 2}));
+}
+
+// The pointer is at the top: a turn of n x 60 + 1800 degrees must bring sector n's label
+// there, so the picture shows the prize that is paid.
+TEST_F(LuckyWheel, ATurnToSectorNShowsSectorNsPrizeUnderThePointer) {
+  ZhuanpanView& wheel = Show();
+  auto* pan = dynamic_cast<uikit::Component*>(wheel.pan);
+  ASSERT_NE(pan, nullptr);
+  const char* const prizes[] = {"谢谢参与", "现金红包", "金猪", "谢谢参与", "现金红包", "金猪"};
+  const float cx = pan->Width() / 2.0f, cy = pan->Height() / 2.0f;
+  for (int n = 0; n < 6; ++n) {
+    SCOPED_TRACE(n);
+    const float turn = static_cast<float>(n * 60 + 1800);
+    std::vector<std::string> onTop;
+    for (int i = 0; i < pan->NumChildren(); ++i) {
+      const auto* label = dynamic_cast<const uikit::TextField*>(pan->GetChildAt(i));
+      if (label == nullptr) continue;
+      // Where the label's centre stands once the pan has turned (clockwise, y down).
+      const float dx = label->X() + label->Width() * 0.5f - cx;
+      const float dy = label->Y() + label->Height() * 0.5f - cy;
+      const float at = std::atan2(dx, -dy) * 180.0f / 3.14159265f + turn;
+      const float fromTop = std::fmod(std::fmod(at, 360.0f) + 360.0f, 360.0f);
+      if (fromTop < 30.0f || fromTop > 330.0f) onTop.push_back(label->Text());
+    }
+    EXPECT_EQ(onTop, (std::vector<std::string>{prizes[n]}));
+  }
 }
 
 TEST(LuckyWheelWindows, ThreeWindowsADayStrictlyAfterNoonAndSix) {
