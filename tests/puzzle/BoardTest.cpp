@@ -250,11 +250,16 @@ TEST_F(BoardTest, RetractionEndsBelowOneAndNeverGoesNegative) {
   EXPECT_FALSE(handles().heads[0]->gameObject().activeSelf());
   EXPECT_FALSE(r.rope->HasBlueprint());
 
-  // A long stall in one frame.
+  // A long stall in one frame when the rope is short enough for it to overshoot zero.
   RuntimeRope& q = *session().ropes[1];
   q.AddParticleCollision();
   solver.OnParticleCollision.Raise(solver, {});
+  for (int i = 0; i < 60 && q.cursor->Length() > 2.0f; ++i)
+    board().Frames(1);
+  ASSERT_TRUE(q.isShou);
+  ASSERT_GT(q.cursor->Length(), 1.0f);
   board().runtime().Frame(1.0);
+  EXPECT_GE(q.cursor->Length(), 0.0f);
   for (int i = 0; i < 60 && q.isShou; ++i) {
     EXPECT_GE(q.cursor->Length(), 0.0f);
     board().Frames(1);
