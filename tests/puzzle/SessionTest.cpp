@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <string>
 
 #include "game/puzzle/Gang.h"
 #include "game/puzzle/HandlePoint.h"
@@ -32,6 +35,25 @@ TEST_F(SessionTest, LevelsPastTheLastReplayOneFromThirtyToFiftyThree) {
   session().LoadLevel(54);
   EXPECT_EQ(session().levelConfig->level, 54);
   EXPECT_EQ(info().currLevel(), 54);
+}
+
+// A row that is not in the tables is a clear error, not a read through a missing row.
+TEST_F(SessionTest, ARowMissingFromTheTablesIsAClearError) {
+  Start(1);
+  const auto says = [](const std::function<void()>& load, const std::string& text) {
+    try {
+      load();
+    } catch (const std::out_of_range& e) {
+      return std::string(e.what()) == text;
+    }
+    return false;
+  };
+  EXPECT_TRUE(says([this] { session().LoadChallengeLevel(99); }, "没有挑战配置：99"));
+  EXPECT_TRUE(says([this] { session().LoadChallengeLevel(0); }, "没有挑战配置：0"));
+  EXPECT_TRUE(says([this] { session().LoadLevel(0); }, "没有关卡配置：0"));
+  // The board is still there for the next good load.
+  session().LoadLevel(2);
+  EXPECT_EQ(session().levelConfig->level, 2);
 }
 
 TEST_F(SessionTest, StandHeightFollowsTheRowType) {
