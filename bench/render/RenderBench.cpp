@@ -228,8 +228,9 @@ void BM_GlyphPrewarm(benchmark::State& state) {
 }
 BENCHMARK(BM_GlyphPrewarm)->Unit(benchmark::kMillisecond);
 
-// Loading the game's UI package: every component's texts, and the run-time characters in
-// every text style, into a fresh atlas (what start-up pays for no first-show stall).
+// Loading the game's UI package: every component's texts, the run-time characters in every
+// text style and the game code's texts in its fields' styles, into a fresh atlas (what
+// start-up pays for no first-show stall).
 void BM_PackagePrewarm(benchmark::State& state) {
   uikit::Packages::SetAssetsRoot(RG_ASSETS_DIR);
   const uikit::Package& package = uikit::Packages::Load("FGUI/MainPanel");
@@ -237,6 +238,8 @@ void BM_PackagePrewarm(benchmark::State& state) {
   for (const std::string& name : package.ComponentNames()) {
     components.push_back(package.CreateObject(name));
   }
+  const render::CodeTexts code = render::CodeTexts::Load(RG_CODE_TEXTS_FILE);
+  if (code.characters.empty()) state.SkipWithError("no " RG_CODE_TEXTS_FILE);
   int glyphs = 0, pages = 0;
   for (auto _ : state) {
     render::GlyphAtlas atlas;
@@ -244,7 +247,8 @@ void BM_PackagePrewarm(benchmark::State& state) {
     render::UiTreeRenderer tree(nullptr);
     glyphs = 0;
     for (const auto& c : components) {
-      if (c) glyphs += tree.Prewarm(*c, atlas, 1.0f, render::FrameRenderer::kRuntimeCharacters);
+      if (c)
+        glyphs += tree.Prewarm(*c, atlas, 1.0f, render::FrameRenderer::kRuntimeCharacters, &code);
     }
     pages = atlas.PageCount();
   }

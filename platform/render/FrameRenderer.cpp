@@ -15,6 +15,7 @@ namespace render {
 
 namespace {
 
+constexpr std::string_view kCodeTextsFile = "code-texts.txt";
 constexpr const char* kSystemFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
 std::filesystem::path LocateFont(std::span<const std::filesystem::path> roots) {
@@ -37,6 +38,11 @@ FrameRenderer::FrameRenderer(std::span<const std::filesystem::path> assetRoots)
       ui_(renderer_.get()),
       list_(atlas_) {
   atlas_.AddFont(Font::Load(fontFile_));
+  if (auto file = FindFontFile(assetRoots, kCodeTextsFile)) codeTexts_ = CodeTexts::Load(*file);
+  // Without it, texts the code writes are rasterised when first shown: a stall, not a fault.
+  if (codeTexts_.characters.empty())
+    platform::Log::Warning("render: no " + std::string(kCodeTextsFile) +
+                           " in the assets; the game code's texts are not prewarmed");
 }
 
 void FrameRenderer::Draw(const engine::Scene* scene, const uikit::Root* ui, int width, int height,
@@ -57,7 +63,7 @@ void FrameRenderer::Draw(const engine::Scene* scene, const uikit::Root* ui, int 
 }
 
 int FrameRenderer::PrewarmUi(const uikit::Object& tree, float scale) {
-  return ui_.Prewarm(tree, atlas_, scale);
+  return ui_.Prewarm(tree, atlas_, scale, {}, &codeTexts_);
 }
 
 int FrameRenderer::PrewarmPackage(const uikit::Package& package, float scale,
@@ -65,7 +71,7 @@ int FrameRenderer::PrewarmPackage(const uikit::Package& package, float scale,
   int added = 0;
   for (const std::string& name : package.ComponentNames()) {
     if (auto object = package.CreateObject(name)) {
-      added += ui_.Prewarm(*object, atlas_, scale, extra);
+      added += ui_.Prewarm(*object, atlas_, scale, extra, &codeTexts_);
     }
   }
   return added;

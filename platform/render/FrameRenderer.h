@@ -57,8 +57,8 @@ class FrameRenderer {
   static constexpr std::string_view kRuntimeCharacters = " 0123456789.:/%+-x元第关天次个";
 
   // Rasterise ahead of showing: a tree's texts, every component of a package (with `extra`
-  // in every text style it uses), or plain texts at pixel sizes. Each returns how many
-  // glyphs were new.
+  // in every text style it uses and the game code's texts in its named fields' styles), or
+  // plain texts at pixel sizes. Each returns how many glyphs were new.
   int PrewarmUi(const uikit::Object& tree, float scale);
   int PrewarmPackage(const uikit::Package& package, float scale,
                      std::string_view extra = kRuntimeCharacters);
@@ -66,6 +66,7 @@ class FrameRenderer {
 
   Renderer& GetRenderer() { return *renderer_; }
   GlyphAtlas& Atlas() { return atlas_; }
+  const CodeTexts& GameCodeTexts() const { return codeTexts_; }
   const std::filesystem::path& FontFile() const { return fontFile_; }
   const FrameStats& Stats() const { return renderer_->Stats(); }
 
@@ -73,6 +74,7 @@ class FrameRenderer {
   std::unique_ptr<Renderer> renderer_;
   GlyphAtlas atlas_;
   std::filesystem::path fontFile_;
+  CodeTexts codeTexts_;
   EngineSceneRenderer scene_;
   UiTreeRenderer ui_;
   SceneFrame frame_;

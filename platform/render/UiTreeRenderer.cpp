@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 
 #include "platform/base/Log.h"
 #include "platform/render/Image.h"
@@ -340,14 +341,37 @@ void UiTreeRenderer::DropDeadTextures() {
   }
 }
 
+bool CodeTexts::Writes(std::string_view field) const {
+  if (field.empty()) return false;
+  if (fields.contains(std::string(field))) return true;
+  const size_t digits = field.find_last_not_of("0123456789");
+  if (digits == std::string_view::npos || digits + 1 == field.size()) return false;
+  return fields.contains(std::string(field.substr(0, digits + 1)));
+}
+
+CodeTexts CodeTexts::Load(const std::filesystem::path& file) {
+  CodeTexts texts;
+  std::ifstream in(file);
+  if (!in) return texts;
+  std::getline(in, texts.characters);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) texts.fields.insert(line);
+  }
+  return texts;
+}
+
 int UiTreeRenderer::Prewarm(const uikit::Object& tree, GlyphAtlas& atlas, float scale,
-                            std::string_view extra) {
+                            std::string_view extra, const CodeTexts* code) {
   int added = 0;
   const float s = scale * std::max(std::abs(tree.ScaleX()), std::abs(tree.ScaleY()));
+  const std::string_view written =
+      code && tree.Kind() == uikit::ObjectKind::Text && code->Writes(tree.Name())
+          ? std::string_view(code->characters)
+          : std::string_view();
   auto warm = [&](float fontSize, std::string_view text, float outline, bool bold) {
     const int size = static_cast<int>(std::lround(fontSize));
     const int stroke = outline > 0.0f ? std::max(1, static_cast<int>(std::lround(outline))) : 0;
-    for (std::string_view t : {text, extra}) {
+    for (std::string_view t : {text, extra, written}) {
       if (t.empty()) continue;
       added += atlas.Prewarm(font_, size, t, 0, bold);
       if (stroke > 0) added += atlas.Prewarm(font_, size, t, stroke, bold);
@@ -380,7 +404,7 @@ int UiTreeRenderer::Prewarm(const uikit::Object& tree, GlyphAtlas& atlas, float 
   if (const auto* component = dynamic_cast<const uikit::Component*>(&tree)) {
     for (int i = 0; i < component->NumChildren(); ++i) {
       if (const uikit::Object* child = component->GetChildAt(i)) {
-        added += Prewarm(*child, atlas, s, extra);
+        added += Prewarm(*child, atlas, s, extra, code);
       }
     }
   }

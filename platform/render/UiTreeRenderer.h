@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/render/GlyphAtlas.h"
@@ -32,6 +33,20 @@ struct ExternalPicture;
 namespace render {
 
 class Renderer;
+
+// What game code writes into text fields at run time, from the build's Fonts/code-texts.txt:
+// the characters of its texts and the names it looks fields up by. Prewarm puts those
+// characters only into the styles of fields the code names, which keeps the atlas small.
+struct CodeTexts {
+  std::string characters;
+  std::unordered_set<std::string> fields;
+
+  // A field the code names, either whole or as a prefix the code completes with a number
+  // ("txt" + std::to_string(i)).
+  bool Writes(std::string_view field) const;
+  // Empty when the file is absent or unreadable.
+  static CodeTexts Load(const std::filesystem::path& file);
+};
 
 class UiTreeRenderer {
  public:
@@ -49,9 +64,10 @@ class UiTreeRenderer {
 
   // Rasterises the texts of the tree (shown or not) at `scale` pixels per UI unit, and
   // `extra` (the characters code writes into fields at run time: digits, units) in every
-  // text style the tree uses; returns how many glyphs were new.
+  // text style the tree uses, and `code`'s characters in the styles of the fields it names;
+  // returns how many glyphs were new.
   int Prewarm(const uikit::Object& tree, GlyphAtlas& atlas, float scale,
-              std::string_view extra = {});
+              std::string_view extra = {}, const CodeTexts* code = nullptr);
 
   // Textures kept for PNG pictures (for tests and memory reports).
   size_t TextureCount() const;

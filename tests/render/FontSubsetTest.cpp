@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -21,15 +22,19 @@ std::u32string Decode(const std::string& text) {
   return out;
 }
 
-// Runs the collector; returns its output (and its standard error in `errors`).
-std::string Collect(const std::string& assets, const std::string& sources, std::string* errors) {
+// Runs the collector; returns its output (and its standard error in `errors`, and with
+// `codeTexts` its list of what code writes into fields).
+std::string Collect(const std::string& assets, const std::string& sources, std::string* errors,
+                    std::string* codeTexts = nullptr) {
   const auto dir = std::filesystem::temp_directory_path() / "render-fontsubset-test";
   std::filesystem::create_directories(dir);
-  const auto out = dir / "chars.txt", err = dir / "err.txt";
+  const auto out = dir / "chars.txt", err = dir / "err.txt", code = dir / "code-texts.txt";
   std::filesystem::remove(out);
-  const std::string cmd = std::string(RG_SYSTEM_PYTHON) + " " + RG_COLLECT_CHARS + " --out '" +
-                          out.string() + "' --assets '" + assets + "' --sources '" + sources +
-                          "' 2> '" + err.string() + "'";
+  std::filesystem::remove(code);
+  std::string cmd = std::string(RG_SYSTEM_PYTHON) + " " + RG_COLLECT_CHARS + " --out '" +
+                    out.string() + "' --assets '" + assets + "' --sources '" + sources + "'";
+  if (codeTexts) cmd += " --tables '" + assets + "' --code-texts '" + code.string() + "'";
+  cmd += " 2> '" + err.string() + "'";
   EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
   auto read = [](const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -38,6 +43,7 @@ std::string Collect(const std::string& assets, const std::string& sources, std::
     return ss.str();
   };
   if (errors) *errors = read(err);
+  if (codeTexts) *codeTexts = read(code);
   return read(out);
 }
 
@@ -96,6 +102,34 @@ TEST(FontSubsetTest, CollectorTakesLiteralsAndJsonStringsButNotComments) {
   }
   EXPECT_NE(chars.find(U' '), std::u32string::npos);
   EXPECT_NE(errors.find("Broken.json"), std::string::npos) << "a bad file is named";
+}
+
+// What code writes into fields, for the prewarm: texts of code and tables, not of the log or
+// of exceptions (the font still gets those); the field names code uses, split at dots.
+TEST(FontSubsetTest, CollectorListsTheTextsCodeWritesAndTheFieldsItNames) {
+  const std::string root = std::string(RG_FIXTURES_DIR) + "/render/texts";
+  std::string errors, listed;
+  const std::u32string font = Decode(Collect(root + "/assets", root + "/game", &errors, &listed));
+  const size_t end = listed.find('\n');
+  ASSERT_NE(end, std::string::npos) << listed;
+  const std::u32string chars = Decode(listed.substr(0, end));
+  for (char32_t c : std::u32string(U"倒计时8秒开始游戏提现红包雨键")) {
+    EXPECT_NE(chars.find(c), std::u32string::npos)
+        << "missing U+" << std::hex << static_cast<unsigned>(c);
+  }
+  for (char32_t c : std::u32string(U"日志异常注释!")) {
+    EXPECT_EQ(chars.find(c), std::u32string::npos)
+        << "took U+" << std::hex << static_cast<unsigned>(c);
+  }
+  EXPECT_NE(font.find(U'志'), std::u32string::npos) << "the font keeps logged texts";
+  std::istringstream names(listed.substr(end + 1));
+  std::set<std::string> fields;
+  for (std::string line; std::getline(names, line);)
+    fields.insert(line);
+  for (const char* name : {"txtTime", "btnTixian", "txtGold"})
+    EXPECT_TRUE(fields.contains(name)) << name;
+  EXPECT_FALSE(fields.contains("btnTixian.txtGold"));
+  EXPECT_FALSE(fields.contains("倒计时8秒"));
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 # Cuts the game's font at build time: WenQuanYi Micro Hei reduced to the characters the game's
 # texts use (every string under assets/ and every string literal under game/ and
 # platform/render/) plus ASCII.
+# The same step writes Fonts/code-texts.txt beside the font: the characters game code writes
+# into text fields and the field names it uses, so the renderer prewarms them too.
 # The collect step runs on every build (it is quick) and rewrites its list only when a
 # character was added, so the subset itself is cut again only then.
 #
@@ -29,6 +31,7 @@ endif()
 
 set(RG_BUILD_ASSETS_DIR ${CMAKE_BINARY_DIR}/assets)
 set(RG_FONT_FILE ${RG_BUILD_ASSETS_DIR}/Fonts/wqy-microhei-subset.ttf)
+set(RG_CODE_TEXTS_FILE ${RG_BUILD_ASSETS_DIR}/Fonts/code-texts.txt)
 set(rg_font_dir ${CMAKE_SOURCE_DIR}/tools/fontsubset)
 set(rg_chars ${CMAKE_BINARY_DIR}/fontsubset/chars.txt)
 set(rg_licence ${CMAKE_SOURCE_DIR}/assets/Fonts/LICENSE-wqy-microhei.txt)
@@ -38,7 +41,8 @@ add_custom_target(font_chars
           --assets ${CMAKE_SOURCE_DIR}/assets --sources ${CMAKE_SOURCE_DIR}/game
           # The renderer's own run-time characters (FrameRenderer::kRuntimeCharacters).
           --sources ${CMAKE_SOURCE_DIR}/platform/render
-  BYPRODUCTS ${rg_chars}
+          --tables ${CMAKE_SOURCE_DIR}/assets/Tables --code-texts ${RG_CODE_TEXTS_FILE}
+  BYPRODUCTS ${rg_chars} ${RG_CODE_TEXTS_FILE}
   COMMENT "Collecting the characters of the game's texts"
   VERBATIM)
 

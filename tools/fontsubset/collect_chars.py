@@ -6,12 +6,19 @@ C++ sources under the game folders, plus printable ASCII (space included), digit
 punctuation Chinese texts use. The output is only rewritten when its content changes, so the
 font subset is cut again only when a new character appears.
 
+With --code-texts, also writes what the game code writes into text fields at run time, for
+the renderer's prewarm: the first line holds every character of the code's literals that carry
+a non-ASCII character (and of the tables' such strings), each further line one name the code
+looks fields up by (a literal that reads as a name, split at its dots).
+
 usage: collect_chars.py --out chars.txt [--assets DIR]... [--sources DIR]...
+                        [--tables DIR]... [--code-texts texts.txt]
 """
 
 import argparse
 import json
 import os
+import re
 import sys
 
 ALWAYS = (
@@ -37,8 +44,9 @@ def strings_in_json(value, out):
             strings_in_json(v, out)
 
 
-def string_literals(src):
-    """Yields the bodies of C++ string and character literals, skipping comments.
+def string_literals(src, with_pos=False):
+    """Yields the bodies of C++ string and character literals (with their start offset when
+    with_pos), skipping comments.
 
     Escapes are kept as written (only their non-ASCII characters matter here); raw strings
     R"delim( ... )delim" are read up to their closing delimiter.
@@ -59,7 +67,8 @@ def string_literals(src):
             delim = ")" + src[i + 2:open_paren] + '"'
             end = src.find(delim, open_paren + 1)
             end = n if end < 0 else end
-            yield src[open_paren + 1:end]
+            body = src[open_paren + 1:end]
+            yield (i, body) if with_pos else body
             i = end + len(delim)
         elif c in "\"'":
             # A quote after a digit is a digit separator (1'000), not a literal.
@@ -69,7 +78,7 @@ def string_literals(src):
             j = i + 1
             while j < n and src[j] != c and src[j] != "\n":
                 j += 2 if src[j] == "\\" else 1
-            yield src[i + 1:j]
+            yield (i, src[i + 1:j]) if with_pos else src[i + 1:j]
             i = j + 1
         else:
             i += 1
@@ -111,8 +120,74 @@ def collect(assets_dirs, source_dirs):
             for lit in string_literals(src):
                 chars.update(lit)
     # Control characters are never drawn.
-    chars = {c for c in chars if ord(c) >= 0x20 and not (0x7F <= ord(c) < 0xA0)}
+    chars = drawable(chars)
     return "".join(sorted(chars)), problems
+
+
+NAME = re.compile(r"[A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z_][A-Za-z0-9_]*)*")
+# Statements whose texts go to the log or into an exception, never into a field.
+NOT_SHOWN = re.compile(r"\bLog::|\bthrow\b|\bstd::cerr\b")
+
+
+def statement_start(src, pos):
+    return max(src.rfind(c, 0, pos) for c in ";{}") + 1
+
+
+def drawable(chars):
+    return {c for c in chars if ord(c) >= 0x20 and not (0x7F <= ord(c) < 0xA0)}
+
+
+def code_texts(source_dirs, table_dirs):
+    """The characters of the code's and tables' non-ASCII strings, and the names code uses."""
+    chars, names, problems = set(), set(), []
+
+    def take(s):
+        if any(ord(c) > 0x7F for c in s):
+            chars.update(s)
+
+    for root in source_dirs:
+        for path in walk(root):
+            if os.path.splitext(path)[1].lower() not in SOURCE_SUFFIXES:
+                continue
+            try:
+                with open(path, encoding="utf-8") as f:
+                    src = f.read()
+            except (OSError, UnicodeDecodeError) as e:
+                problems.append(f"{path}: {e}")
+                continue
+            for pos, lit in string_literals(src, with_pos=True):
+                if not NOT_SHOWN.search(src, statement_start(src, pos), pos):
+                    take(lit)
+                if NAME.fullmatch(lit):
+                    names.update(lit.split("."))
+    for root in table_dirs:
+        for path in walk(root):
+            if os.path.splitext(path)[1].lower() != ".json":
+                continue
+            try:
+                with open(path, encoding="utf-8") as f:
+                    data = json.load(f)
+            except (OSError, UnicodeDecodeError, json.JSONDecodeError) as e:
+                problems.append(f"{path}: {e}")
+                continue
+            found = []
+            strings_in_json(data, found)
+            for s in found:
+                take(s)
+    text = "".join(sorted(drawable(chars))) + "\n" + "".join(n + "\n" for n in sorted(names))
+    return text, problems
+
+
+def write_if_changed(path, text):
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except OSError:
+        pass
+    os.makedirs(os.path.dirname(os.path.abspath(path)), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
 
 
 def walk(root):
@@ -129,20 +204,18 @@ def main():
     parser.add_argument("--out", required=True)
     parser.add_argument("--assets", action="append", default=[])
     parser.add_argument("--sources", action="append", default=[])
+    parser.add_argument("--tables", action="append", default=[])
+    parser.add_argument("--code-texts")
     args = parser.parse_args()
 
     text, problems = collect(args.assets, args.sources)
-    for p in problems:
+    write_if_changed(args.out, text)
+    if args.code_texts:
+        texts, more = code_texts(args.sources, args.tables)
+        problems += more
+        write_if_changed(args.code_texts, texts)
+    for p in sorted(set(problems)):
         print(f"collect_chars: skipped unreadable file {p}", file=sys.stderr)
-    try:
-        with open(args.out, encoding="utf-8") as f:
-            if f.read() == text:
-                return 0
-    except OSError:
-        pass
-    os.makedirs(os.path.dirname(os.path.abspath(args.out)), exist_ok=True)
-    with open(args.out, "w", encoding="utf-8") as f:
-        f.write(text)
     return 0
 
 
