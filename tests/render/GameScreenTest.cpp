@@ -182,6 +182,7 @@ TEST_F(GameScreenTest, AFourRopeLevelShowsEveryRopeInItsColour) {
   ExpectRopesDrawn(shot);
   EXPECT_EQ(ropesSeen_, 4);
   ExpectTextIn(shot, "GameView/txtLevel");
+  testing::ExpectMatchesGolden(shot, "game-level-four", 40, 0.03);
 }
 
 }  // namespace
