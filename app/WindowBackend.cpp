@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 #include <stdexcept>
 #include <thread>
 
@@ -44,6 +47,8 @@ constexpr int kDesignHeight = 1334;
 constexpr int kDecorationHeight = 48;
 // A new size waits this long before the packages are prewarmed at it (a drag resizes often).
 constexpr double kPrewarmAfterResize = 0.3;
+// What the prewarm may take of a frame.
+constexpr double kPrewarmBudget = 0.004;
 // A paused window wakes this often to read its events.
 constexpr int kPausedWaitMs = 100;
 
@@ -319,29 +324,59 @@ class SdlWindowBackend final : public WindowBackend {
     uikit::Root& root = uikit::Root::Main();
     if (drawn_ > 0 && root.ContentScale() != prewarmedScale_ &&
         SecondsSince(resizedAt_) >= kPrewarmAfterResize) {
-      Prewarm(root.ContentScale());
+      StartPrewarm(root.ContentScale());
     }
+    ContinuePrewarm();
     frame_->Draw(runtime_->scene(), &root, surface_->DrawableWidth(), surface_->DrawableHeight(),
                  engine::Time::deltaTime());
     drew_ = true;
     ++drawn_;
   }
 
-  // Every loaded panel package's texts at this scale, after the first frame is on screen
-  // (start-up stays quick; later screens show without a stall).
-  void Prewarm(float scale) {
+  // Every loaded panel package's texts at this scale, from the frame after the first on
+  // (start-up stays quick; later screens show without a stall), a few components a frame so
+  // no frame waits long for it.
+  void StartPrewarm(float scale) {
     prewarmedScale_ = scale;
-    const Clock::time_point start = Clock::now();
-    int glyphs = 0;
+    prewarm_.emplace();
+    prewarm_->scale = scale;
     for (const std::string& name : PanelManager::Instance().packges) {
-      if (const uikit::Package* package = uikit::Packages::Get(name))
-        glyphs += frame_->PrewarmPackage(*package, scale);
+      if (const uikit::Package* package = uikit::Packages::Get(name)) {
+        for (std::string& component : package->ComponentNames())
+          prewarm_->left.emplace_back(name, std::move(component));
+      }
     }
-    if (glyphs > 0)
-      platform::Log::Info("window: " + std::to_string(glyphs) + " glyphs prewarmed at scale " +
-                          platform::FormatTwoDecimals(scale) + " in " +
-                          std::to_string(static_cast<int>(SecondsSince(start) * 1000)) + " ms");
+    std::reverse(prewarm_->left.begin(), prewarm_->left.end());  // taken from the back
   }
+
+  void ContinuePrewarm() {
+    if (!prewarm_) return;
+    const Clock::time_point start = Clock::now();
+    while (!prewarm_->left.empty() && SecondsSince(start) < kPrewarmBudget) {
+      const auto [packageName, component] = std::move(prewarm_->left.back());
+      prewarm_->left.pop_back();
+      if (const uikit::Package* package = uikit::Packages::Get(packageName))
+        prewarm_->glyphs += frame_->PrewarmComponent(*package, component, prewarm_->scale);
+    }
+    prewarm_->seconds += SecondsSince(start);
+    ++prewarm_->frames;
+    if (!prewarm_->left.empty()) return;
+    if (prewarm_->glyphs > 0)
+      platform::Log::Info("window: " + std::to_string(prewarm_->glyphs) +
+                          " glyphs prewarmed at scale " +
+                          platform::FormatTwoDecimals(prewarm_->scale) + " in " +
+                          std::to_string(static_cast<int>(prewarm_->seconds * 1000)) + " ms over " +
+                          std::to_string(prewarm_->frames) + " frames");
+    prewarm_.reset();
+  }
+
+  struct PrewarmJob {
+    float scale = 0.0f;
+    std::vector<std::pair<std::string, std::string>> left;  // package, component
+    int glyphs = 0;
+    double seconds = 0.0;
+    int frames = 0;
+  };
 
   WindowSettings settings_;
   std::unique_ptr<render::Surface> surface_;
@@ -357,6 +392,7 @@ class SdlWindowBackend final : public WindowBackend {
   bool drew_ = false;
   int drawn_ = 0;
   float prewarmedScale_ = 0.0f;
+  std::optional<PrewarmJob> prewarm_;
   Clock::time_point resizedAt_{};
   std::optional<Clock::time_point> lastFrame_;
   std::optional<Clock::time_point> nextFrameAt_;

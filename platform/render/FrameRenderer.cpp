@@ -69,12 +69,15 @@ int FrameRenderer::PrewarmUi(const uikit::Object& tree, float scale) {
 int FrameRenderer::PrewarmPackage(const uikit::Package& package, float scale,
                                   std::string_view extra) {
   int added = 0;
-  for (const std::string& name : package.ComponentNames()) {
-    if (auto object = package.CreateObject(name)) {
-      added += ui_.Prewarm(*object, atlas_, scale, extra, &codeTexts_);
-    }
-  }
+  for (const std::string& name : package.ComponentNames())
+    added += PrewarmComponent(package, name, scale, extra);
   return added;
+}
+
+int FrameRenderer::PrewarmComponent(const uikit::Package& package, const std::string& name,
+                                    float scale, std::string_view extra) {
+  auto object = package.CreateObject(name);
+  return object ? ui_.Prewarm(*object, atlas_, scale, extra, &codeTexts_) : 0;
 }
 
 int FrameRenderer::PrewarmTexts(std::span<const std::string> texts,

@@ -62,6 +62,9 @@ class FrameRenderer {
   int PrewarmUi(const uikit::Object& tree, float scale);
   int PrewarmPackage(const uikit::Package& package, float scale,
                      std::string_view extra = kRuntimeCharacters);
+  // One component of a package, for a prewarm spread over frames.
+  int PrewarmComponent(const uikit::Package& package, const std::string& name, float scale,
+                       std::string_view extra = kRuntimeCharacters);
   int PrewarmTexts(std::span<const std::string> texts, std::span<const int> pixelSizes);
 
   Renderer& GetRenderer() { return *renderer_; }

@@ -20,6 +20,7 @@
 #include "platform/audio/AudioPlayer.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateTime.h"
+#include "platform/base/Log.h"
 #include "platform/base/Random.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Camera.h"
@@ -282,6 +283,22 @@ TEST_F(WindowGame, MinimisingOrLosingFocusPausesAndCheckpointsTheSave) {
     EXPECT_GT(engine::Time::timeAsDouble(), pausedAt);
     EXPECT_LT(engine::Time::timeAsDouble(), pausedAt + 0.1) << "the time away is not one frame";
   }
+}
+
+// The package's texts are rasterised after the first frame, a few components a frame: the
+// whole set arrives and no single frame pays for all of it.
+TEST_F(WindowGame, TextsArePrewarmedOverSeveralFramesAfterTheFirst) {
+  platform::LogCapture log;
+  StartAt(2);
+  game_->Seconds(3.0);
+  const platform::LogEntry* done = nullptr;
+  for (const platform::LogEntry& e : log.Entries()) {
+    if (e.text.find("glyphs prewarmed") != std::string::npos) done = &e;
+  }
+  ASSERT_NE(done, nullptr) << "the prewarm did not finish";
+  const std::size_t over = done->text.find(" over ");
+  ASSERT_NE(over, std::string::npos) << done->text;
+  EXPECT_GT(std::stoi(done->text.substr(over + 6)), 1) << done->text;
 }
 
 TEST_F(WindowGame, ClosingTheWindowQuits) {
