@@ -555,6 +555,15 @@ struct PackageReader {
       if (c.groupIndex < 0) w.Fail("no group \"" + c.group + "\" in the component");
       if (&d.children[static_cast<std::size_t>(c.groupIndex)] == &c) w.Fail("is its own group");
     }
+    // Groups inside each other in a ring would make every visibility question endless.
+    for (const auto& c : d.children) {
+      int at = c.groupIndex;
+      for (std::size_t hops = 0; at >= 0; ++hops) {
+        if (hops >= d.children.size())
+          fw.In("child \"" + c.name + "\"").Fail("its groups contain each other");
+        at = d.children[static_cast<std::size_t>(at)].groupIndex;
+      }
+    }
   }
 
   TransitionDesc ReadTransition(const json& j, const ComponentDesc& owner, const Where& fw) {
