@@ -84,6 +84,32 @@ def string_literals(src, with_pos=False):
             i += 1
 
 
+def sources(dirs, problems):
+    """(path, text) of every C++ source under the folders; unreadable ones go to `problems`."""
+    for root in dirs:
+        for path in walk(root):
+            if os.path.splitext(path)[1].lower() not in SOURCE_SUFFIXES:
+                continue
+            try:
+                with open(path, encoding="utf-8") as f:
+                    yield path, f.read()
+            except (OSError, UnicodeDecodeError) as e:
+                problems.append(f"{path}: {e}")
+
+
+def json_strings(path, problems):
+    """Every string of a JSON file, or none (with the problem noted) when it does not read."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            data = json.load(f)
+    except (OSError, UnicodeDecodeError, json.JSONDecodeError) as e:
+        problems.append(f"{path}: {e}")
+        return []
+    found = []
+    strings_in_json(data, found)
+    return found
+
+
 def collect(assets_dirs, source_dirs):
     chars = set(ALWAYS)
     problems = []
@@ -91,15 +117,7 @@ def collect(assets_dirs, source_dirs):
         for path in walk(root):
             suffix = os.path.splitext(path)[1].lower()
             if suffix == ".json":
-                try:
-                    with open(path, encoding="utf-8") as f:
-                        data = json.load(f)
-                except (OSError, UnicodeDecodeError, json.JSONDecodeError) as e:
-                    problems.append(f"{path}: {e}")
-                    continue
-                found = []
-                strings_in_json(data, found)
-                for s in found:
+                for s in json_strings(path, problems):
                     chars.update(s)
             elif suffix in TEXT_SUFFIXES:
                 try:
@@ -107,18 +125,9 @@ def collect(assets_dirs, source_dirs):
                         chars.update(f.read())
                 except (OSError, UnicodeDecodeError) as e:
                     problems.append(f"{path}: {e}")
-    for root in source_dirs:
-        for path in walk(root):
-            if os.path.splitext(path)[1].lower() not in SOURCE_SUFFIXES:
-                continue
-            try:
-                with open(path, encoding="utf-8") as f:
-                    src = f.read()
-            except (OSError, UnicodeDecodeError) as e:
-                problems.append(f"{path}: {e}")
-                continue
-            for lit in string_literals(src):
-                chars.update(lit)
+    for _, src in sources(source_dirs, problems):
+        for lit in string_literals(src):
+            chars.update(lit)
     # Control characters are never drawn.
     chars = drawable(chars)
     return "".join(sorted(chars)), problems
@@ -145,35 +154,17 @@ def code_texts(source_dirs, table_dirs):
         if any(ord(c) > 0x7F for c in s):
             chars.update(s)
 
-    for root in source_dirs:
-        for path in walk(root):
-            if os.path.splitext(path)[1].lower() not in SOURCE_SUFFIXES:
-                continue
-            try:
-                with open(path, encoding="utf-8") as f:
-                    src = f.read()
-            except (OSError, UnicodeDecodeError) as e:
-                problems.append(f"{path}: {e}")
-                continue
-            for pos, lit in string_literals(src, with_pos=True):
-                if not NOT_SHOWN.search(src, statement_start(src, pos), pos):
-                    take(lit)
-                if NAME.fullmatch(lit):
-                    names.update(lit.split("."))
+    for _, src in sources(source_dirs, problems):
+        for pos, lit in string_literals(src, with_pos=True):
+            if not NOT_SHOWN.search(src, statement_start(src, pos), pos):
+                take(lit)
+            if NAME.fullmatch(lit):
+                names.update(lit.split("."))
     for root in table_dirs:
         for path in walk(root):
-            if os.path.splitext(path)[1].lower() != ".json":
-                continue
-            try:
-                with open(path, encoding="utf-8") as f:
-                    data = json.load(f)
-            except (OSError, UnicodeDecodeError, json.JSONDecodeError) as e:
-                problems.append(f"{path}: {e}")
-                continue
-            found = []
-            strings_in_json(data, found)
-            for s in found:
-                take(s)
+            if os.path.splitext(path)[1].lower() == ".json":
+                for s in json_strings(path, problems):
+                    take(s)
     text = "".join(sorted(drawable(chars))) + "\n" + "".join(n + "\n" for n in sorted(names))
     return text, problems
 
