@@ -1,6 +1,7 @@
 #include "platform/uikit/Package.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
@@ -49,11 +50,21 @@ float Num(const json& j, const char* key, float def, const Where& w) {
   return it->get<float>();
 }
 
+// Far beyond any layout or count a window needs; keeps a bad file from building millions.
+constexpr std::int64_t kMinInt = -1'000'000;
+constexpr std::int64_t kMaxInt = 1'000'000;
+constexpr int kMaxListItems = 1000;
+
 int Int(const json& j, const char* key, int def, const Where& w) {
   auto it = j.find(key);
   if (it == j.end()) return def;
   if (!it->is_number_integer()) w.Fail("field '" + std::string(key) + "' must be an integer");
-  return it->get<int>();
+  // Read wide, so an out-of-range number is refused rather than wrapped.
+  const std::int64_t v = it->get<std::int64_t>();
+  if (v < kMinInt || v > kMaxInt)
+    w.Fail("field '" + std::string(key) + "' is out of range (" + std::to_string(kMinInt) + " to " +
+           std::to_string(kMaxInt) + ")");
+  return static_cast<int>(v);
 }
 
 bool Bool(const json& j, const char* key, bool def, const Where& w) {
@@ -497,6 +508,8 @@ struct PackageReader {
         c.lineItemCount = Int(j, "lineItemCount", 0, w);
         c.numItems = Int(j, "numItems", 0, w);
         if (c.numItems < 0 || c.lineItemCount < 0) w.Fail("counts cannot be negative");
+        if (c.numItems > kMaxListItems)
+          w.Fail("'numItems' is over " + std::to_string(kMaxListItems));
         c.clip = Bool(j, "clip", true, w);
         break;
       case ChildType::Component:

@@ -186,6 +186,16 @@ INSTANTIATE_TEST_SUITE_P(
                 kPkg,
                 R"({"children":[{"name":"me","type":"component","src":"View"}]})",
                 {"View.json", "contains itself"}},
+        BadCase{
+            "numberOutOfRange",
+            kPkg,
+            R"({"children":[{"name":"l","type":"list","item":"ui://Bad/Btn","lineItemCount":4294967298}]})",
+            {"View.json", "child \"l\"", "'lineItemCount' is out of range"}},
+        BadCase{
+            "tooManyListItems",
+            kPkg,
+            R"({"children":[{"name":"l","type":"list","item":"ui://Bad/Btn","numItems":500000}]})",
+            {"View.json", "child \"l\"", "'numItems' is over 1000"}},
         BadCase{"groupsInARing",
                 kPkg,
                 R"({"children":[{"name":"a","type":"group","group":"b"},
