@@ -346,8 +346,7 @@ void Solver::HashPairs(float sumExtent, float maxExtent) {
     tableSize <<= 1;
   const std::uint32_t mask = static_cast<std::uint32_t>(tableSize - 1);
   bucketStart_.assign(tableSize + 1, 0);
-  entryKey_.resize(entries);
-  entrySeg_.resize(entries);
+  entries_.resize(entries);
 
   auto forCells = [&](std::size_t s, auto&& fn) {
     const int* c = &segCell_[s * 6];
@@ -360,45 +359,61 @@ void Solver::HashPairs(float sumExtent, float maxExtent) {
     forCells(s, [&](int x, int y, int z) { ++bucketStart_[(CellHash(x, y, z) & mask) + 1]; });
   for (std::size_t b = 1; b <= tableSize; ++b)
     bucketStart_[b] += bucketStart_[b - 1];
-  for (std::size_t s = 0; s < nSeg; ++s)
+  // Everything the pair loop reads of a segment goes with its entry, so that loop reads
+  // memory in order.
+  segRunEnd_.resize(nSeg);
+  for (std::size_t q = 0; q < nSeg;) {
+    const Actor* actor = owner_[segs_[q]];
+    std::size_t r = q;
+    while (r < nSeg && owner_[segs_[r]] == actor)
+      ++r;
+    for (; q < r; ++q)
+      segRunEnd_[q] = static_cast<int>(r);
+  }
+  for (std::size_t s = 0; s < nSeg; ++s) {
+    const int phase = owner_[segs_[s]]->phase_;
+    const int* c = &segCell_[s * 6];
     forCells(s, [&](int x, int y, int z) {
       const int slot = bucketStart_[CellHash(x, y, z) & mask]++;
-      entryKey_[slot] = CellKey(x, y, z);
-      entrySeg_[slot] = static_cast<int>(s);
+      Entry& en = entries_[static_cast<std::size_t>(slot)];
+      en.key = CellKey(x, y, z);
+      en.seg = static_cast<int>(s);
+      en.phase = phase;
+      en.lo = segMin_[s];
+      en.hi = segMax_[s];
+      en.cell[0] = c[0];
+      en.cell[1] = c[1];
+      en.cell[2] = c[2];
     });
+  }
   for (std::size_t b = tableSize; b > 0; --b)
     bucketStart_[b] = bucketStart_[b - 1];
   bucketStart_[0] = 0;
 
   // Cell by cell, each pair is taken once: in the cell holding the low corner of the two
   // bounds' overlap. Entries of a bucket are in segment order, so the lower segment comes first.
-  segOwner_.resize(nSeg);
-  for (std::size_t q = 0; q < nSeg; ++q)
-    segOwner_[q] = owner_[segs_[q]];
+  const Entry* const en = entries_.data();
   for (std::size_t h = 0; h < tableSize; ++h) {
     const int end = bucketStart_[h + 1];
     for (int e = bucketStart_[h]; e + 1 < end; ++e) {
-      const std::uint64_t key = entryKey_[e];
-      const std::size_t p = static_cast<std::size_t>(entrySeg_[e]);
-      const Actor* actorA = segOwner_[p];
-      const int* cellA = &segCell_[p * 6];
-      for (int f = e + 1; f < end; ++f) {
-        if (entryKey_[f] != key) continue;
-        const std::size_t o = static_cast<std::size_t>(entrySeg_[f]);
-        const Actor* actorB = segOwner_[o];
-        if (actorA == actorB || actorA->phase_ == actorB->phase_) continue;
+      const Entry& A = en[e];
+      // A rope's own segments follow it in the bucket (segment order): skip them in one go.
+      const int runEnd = segRunEnd_[static_cast<std::size_t>(A.seg)];
+      int f = e + 1;
+      while (f < end && en[f].seg < runEnd)
+        ++f;
+      for (; f < end; ++f) {
+        const Entry& B = en[f];
+        if (B.key != A.key || B.phase == A.phase) continue;
         // The low corner's cell is the larger of the two low cells, axis by axis.
-        const int* cellB = &segCell_[o * 6];
-        if (CellKey(std::max(cellA[0], cellB[0]), std::max(cellA[1], cellB[1]),
-                    std::max(cellA[2], cellB[2])) != key)
+        if (CellKey(std::max(A.cell[0], B.cell[0]), std::max(A.cell[1], B.cell[1]),
+                    std::max(A.cell[2], B.cell[2])) != A.key)
           continue;
-        const glm::vec3 loA = segMin_[p], hiA = segMax_[p];
-        const glm::vec3 loB = segMin_[o], hiB = segMax_[o];
-        if (loA.x > hiB.x || loB.x > hiA.x || loA.y > hiB.y || loB.y > hiA.y || loA.z > hiB.z ||
-            loB.z > hiA.z)
+        if (A.lo.x > B.hi.x || B.lo.x > A.hi.x || A.lo.y > B.hi.y || B.lo.y > A.hi.y ||
+            A.lo.z > B.hi.z || B.lo.z > A.hi.z)
           continue;
-        pairA_.push_back(segs_[p]);
-        pairB_.push_back(segs_[o]);
+        pairA_.push_back(segs_[static_cast<std::size_t>(A.seg)]);
+        pairB_.push_back(segs_[static_cast<std::size_t>(B.seg)]);
       }
     }
   }
@@ -590,29 +605,46 @@ void Solver::Substep(float h, int k, int count) {
   for (std::size_t p = 0; p < pinIndex_.size(); ++p)
     x_[pinIndex_[p]] = Lerp(pinStart_[p], pinEnd_[p], alpha);
 
+  // Stretch, zero compliance, swept from one end and then, next substep, from the other, so
+  // neither end lags. Each sweep is one long chain of dependent steps; ropes are independent,
+  // so a few of them are swept side by side for the processor to overlap.
+  glm::vec3* const x = x_.data();
+  const float* const w = w_.data();
+  const float* const rest = restNext_.data();
+  const bool forward = k % 2 == 0;
+  constexpr std::size_t kLanes = 8;
+  for (std::size_t g = 0; g < awake_.size(); g += kLanes) {
+    const std::size_t lanes = std::min(kLanes, awake_.size() - g);
+    int laneLo[kLanes], laneLinks[kLanes];
+    float laneScale[kLanes];
+    int maxLinks = 0;
+    for (std::size_t l = 0; l < lanes; ++l) {
+      const Actor* actor = awake_[g + l];
+      laneLo[l] = actor->first_;
+      laneLinks[l] = actor->count_ - 1;
+      laneScale[l] = actor->scale_;
+      maxLinks = std::max(maxLinks, laneLinks[l]);
+    }
+    for (int j = 0; j < maxLinks; ++j)
+      for (std::size_t l = 0; l < lanes; ++l) {
+        if (j >= laneLinks[l]) continue;
+        const int i = forward ? laneLo[l] + j : laneLo[l] + laneLinks[l] - 1 - j;
+        const float wsum = w[i] + w[i + 1];
+        if (wsum == 0.0f) continue;
+        const glm::vec3 d = x[i + 1] - x[i];
+        const float len2 = glm::dot(d, d);
+        if (len2 < 1e-18f) continue;
+        const float len = std::sqrt(len2);
+        const glm::vec3 corr = d * ((len - rest[i] * laneScale[l]) / (len * wsum));
+        x[i] += corr * w[i];
+        x[i + 1] -= corr * w[i + 1];
+      }
+  }
+
   const bool board = plane_ || !boxes_.empty();
   for (Actor* actor : awake_) {
     const int lo = actor->first_, hi = lo + actor->count_;
     const float scale = actor->scale_;
-    // Stretch, zero compliance, swept from one end and then, next substep, from the other, so
-    // neither end lags.
-    auto stretch = [&](int i) {
-      const float wsum = w_[i] + w_[i + 1];
-      if (wsum == 0.0f) return;
-      const glm::vec3 d = x_[i + 1] - x_[i];
-      const float len2 = glm::dot(d, d);
-      if (len2 < 1e-18f) return;
-      const float len = std::sqrt(len2);
-      const glm::vec3 corr = d * ((len - restNext_[i] * scale) / (len * wsum));
-      x_[i] += corr * w_[i];
-      x_[i + 1] -= corr * w_[i + 1];
-    };
-    if (k % 2 == 0)
-      for (int i = lo; i + 1 < hi; ++i)
-        stretch(i);
-    else
-      for (int i = hi - 2; i >= lo; --i)
-        stretch(i);
     // Bending: the middle particle is drawn towards the centroid of its triple, in three
     // interleaved passes for the same reason.
     if (bendAlpha < 1e9f)
@@ -715,42 +747,54 @@ void Solver::CollidePairs(bool first) {
   const float margin = def_.contactMargin;
   const float mu = def_.friction;
   const std::size_t nPairs = pairA_.size();
+  // Raw pointers: the compiler cannot tell the vectors' own fields from the floats stored here.
+  glm::vec3* const x = x_.data();
+  const glm::vec3* const xp = xp_.data();
+  const float* const wc = wc_.data();
+  const int* const pa = pairA_.data();
+  const int* const pb = pairB_.data();
+  const float* const pr = pairR_.data();
+  const std::uint8_t* const active = pairActive_.data();
+  std::uint8_t* const state = pairState_.data();
+  glm::vec3* const ref = pairRef_.data();
+  float* const pmin = pairMin_.data();
   for (std::size_t k = 0; k < nPairs; ++k) {
-    if (!pairActive_[k]) continue;
+    if (!active[k]) continue;
     // The end of the substep before is where this one started.
-    if (!first && (pairState_[k] & kNear)) Settle(k, xp_.data());
-    const int a = pairA_[k], b = pairB_[k];
-    const float R = pairR_[k];
+    if (!first && (state[k] & kNear)) Settle(k, xp);
+    const int a = pa[k], b = pb[k];
+    const float R = pr[k];
     const float reach = R + margin;
-    glm::vec3& a0 = x_[a];
-    glm::vec3& a1 = x_[a + 1];
-    glm::vec3& b0 = x_[b];
-    glm::vec3& b1 = x_[b + 1];
-    if (std::min(a0.x, a1.x) - std::max(b0.x, b1.x) > reach ||
-        std::min(b0.x, b1.x) - std::max(a0.x, a1.x) > reach ||
-        std::min(a0.y, a1.y) - std::max(b0.y, b1.y) > reach ||
-        std::min(b0.y, b1.y) - std::max(a0.y, a1.y) > reach ||
-        std::min(a0.z, a1.z) - std::max(b0.z, b1.z) > reach ||
-        std::min(b0.z, b1.z) - std::max(a0.z, a1.z) > reach) {
-      pairState_[k] = 0;
+    glm::vec3& a0 = x[a];
+    glm::vec3& a1 = x[a + 1];
+    glm::vec3& b0 = x[b];
+    glm::vec3& b1 = x[b + 1];
+    // Gap between the two segments' boxes, the largest over the axes: one branch, not six.
+    const float gx = std::max(std::min(a0.x, a1.x) - std::max(b0.x, b1.x),
+                              std::min(b0.x, b1.x) - std::max(a0.x, a1.x));
+    const float gy = std::max(std::min(a0.y, a1.y) - std::max(b0.y, b1.y),
+                              std::min(b0.y, b1.y) - std::max(a0.y, a1.y));
+    const float gz = std::max(std::min(a0.z, a1.z) - std::max(b0.z, b1.z),
+                              std::min(b0.z, b1.z) - std::max(a0.z, a1.z));
+    if (std::max(gx, std::max(gy, gz)) > reach) {
+      state[k] = 0;
       continue;
     }
     float s, t;
-    if (!(pairState_[k] & kNear)) {
+    if (!(state[k] & kNear)) {
       // Coming within reach: remember which side of each other the two were on at the start
       // of this substep, when they were still apart.
-      ClosestParams(xp_[a], xp_[a + 1], xp_[b], xp_[b + 1], s, t);
-      const glm::vec3 d = Lerp(xp_[a], xp_[a + 1], s) - Lerp(xp_[b], xp_[b + 1], t);
-      pairRef_[k] =
-          glm::dot(d, d) > 1e-14f ? d : FallbackNormal(xp_[a + 1] - xp_[a], xp_[b + 1] - xp_[b]);
-      pairState_[k] = kNear;
+      ClosestParams(xp[a], xp[a + 1], xp[b], xp[b + 1], s, t);
+      const glm::vec3 d = Lerp(xp[a], xp[a + 1], s) - Lerp(xp[b], xp[b + 1], t);
+      ref[k] = glm::dot(d, d) > 1e-14f ? d : FallbackNormal(xp[a + 1] - xp[a], xp[b + 1] - xp[b]);
+      state[k] = kNear;
     }
     ClosestParams(a0, a1, b0, b1, s, t);
     pairS_[k] = s;
     pairT_[k] = t;
     const glm::vec3 d = Lerp(a0, a1, s) - Lerp(b0, b1, t);
-    const glm::vec3 ref = pairRef_[k];
-    const float dn = glm::dot(d, ref);
+    const glm::vec3 rk = ref[k];
+    const float dn = glm::dot(d, rk);
     const float d2 = glm::dot(d, d);
     glm::vec3 n;
     float C;
@@ -761,16 +805,16 @@ void Solver::CollidePairs(bool first) {
       C = len - R;
     } else {
       // On the wrong side (or touching at the core): push back the way it came.
-      n = glm::normalize(ref);
+      n = glm::normalize(rk);
       C = glm::dot(d, n) - R;
     }
-    if (C < pairMin_[k]) {
-      pairMin_[k] = C;
+    if (C < pmin[k]) {
+      pmin[k] = C;
       pairMinN_[k] = n;
     }
     if (C >= 0.0f) continue;
-    const float wa0 = wc_[a] * (1.0f - s), wa1 = wc_[a + 1] * s;
-    const float wb0 = wc_[b] * (1.0f - t), wb1 = wc_[b + 1] * t;
+    const float wa0 = wc[a] * (1.0f - s), wa1 = wc[a + 1] * s;
+    const float wb0 = wc[b] * (1.0f - t), wb1 = wc[b + 1] * t;
     const float W = wa0 * (1.0f - s) + wa1 * s + wb0 * (1.0f - t) + wb1 * t;
     if (W <= 1e-9f) continue;  // both held: nothing can give
     // Touching right by a held particle, the free one would have to swing the segment round
@@ -784,8 +828,8 @@ void Solver::CollidePairs(bool first) {
     b1 -= push * wb1;
     // Friction on the contact points' relative sliding over this substep: held below the
     // static limit, slowed above it.
-    const glm::vec3 rel = (Lerp(a0, a1, s) - Lerp(xp_[a], xp_[a + 1], s)) -
-                          (Lerp(b0, b1, t) - Lerp(xp_[b], xp_[b + 1], t));
+    const glm::vec3 rel = (Lerp(a0, a1, s) - Lerp(xp[a], xp[a + 1], s)) -
+                          (Lerp(b0, b1, t) - Lerp(xp[b], xp[b + 1], t));
     const glm::vec3 tang = rel - n * glm::dot(rel, n);
     const float tl2 = glm::dot(tang, tang);
     if (tl2 <= 1e-24f) continue;

@@ -149,9 +149,15 @@ class Solver {
   std::vector<glm::vec3> segMin_, segMax_;
   std::vector<int> segCell_;  // 6 ints per segment: cell range
   std::vector<int> bucketStart_;
-  std::vector<std::uint64_t> entryKey_;
-  std::vector<int> entrySeg_;
-  std::vector<const Actor*> segOwner_;
+  struct Entry {
+    std::uint64_t key;  // the cell
+    int seg;
+    int phase;
+    glm::vec3 lo, hi;  // the segment's bounds
+    int cell[3];       // the cell of its low corner
+  };
+  std::vector<Entry> entries_;
+  std::vector<int> segRunEnd_;  // one past the last segment of the same rope
 
   // Candidate pairs (segment = solver index of its first particle).
   std::vector<int> pairA_, pairB_;
