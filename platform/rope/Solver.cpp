@@ -583,33 +583,36 @@ void Solver::Substep(float h, int k, int count) {
   const float bendAlpha = def_.bendCompliance * invH * invH;
 
   // Predict. The velocity of the substep before is taken here rather than in a pass of its own.
+  glm::vec3* const x = x_.data();
+  glm::vec3* const xp = xp_.data();
+  glm::vec3* const v = v_.data();
+  const float* const w = w_.data();
   for (Actor* actor : awake_) {
     const int lo = actor->first_, hi = lo + actor->count_;
-    if (first) std::copy(x_.begin() + lo, x_.begin() + hi, xs_.begin() + lo);
+    if (first) std::copy(x + lo, x + hi, xs_.data() + lo);
     const float vmax = def_.maxTravel * actor->radius_ * invH;
     const float vmax2 = vmax * vmax;
     for (int i = lo; i < hi; ++i) {
-      glm::vec3 v = first ? v_[i] : (x_[i] - xp_[i]) * invH;
-      xp_[i] = x_[i];
-      if (w_[i] == 0.0f) {
-        v_[i] = v;
+      const glm::vec3 xi = x[i];
+      glm::vec3 vi = first ? v[i] : (xi - xp[i]) * invH;
+      xp[i] = xi;
+      if (w[i] == 0.0f) {
+        v[i] = vi;
         continue;
       }
-      v = (v + gh) * damp;
-      const float s2 = glm::dot(v, v);
-      if (s2 > vmax2) v *= vmax / std::sqrt(s2);
-      v_[i] = v;
-      x_[i] += v * h;
+      vi = (vi + gh) * damp;
+      const float s2 = glm::dot(vi, vi);
+      if (s2 > vmax2) vi *= vmax / std::sqrt(s2);
+      v[i] = vi;
+      x[i] = xi + vi * h;
     }
   }
   for (std::size_t p = 0; p < pinIndex_.size(); ++p)
-    x_[pinIndex_[p]] = Lerp(pinStart_[p], pinEnd_[p], alpha);
+    x[pinIndex_[p]] = Lerp(pinStart_[p], pinEnd_[p], alpha);
 
   // Stretch, zero compliance, swept from one end and then, next substep, from the other, so
   // neither end lags. Each sweep is one long chain of dependent steps; ropes are independent,
   // so a few of them are swept side by side for the processor to overlap.
-  glm::vec3* const x = x_.data();
-  const float* const w = w_.data();
   const float* const rest = restNext_.data();
   const bool forward = k % 2 == 0;
   constexpr std::size_t kLanes = 8;
@@ -641,7 +644,15 @@ void Solver::Substep(float h, int k, int count) {
       }
   }
 
-  const bool board = plane_ || !boxes_.empty();
+  const int* const tetherA = tetherA_.data();
+  const int* const tetherB = tetherB_.data();
+  const float* const tetherLenA = tetherLenA_.data();
+  const float* const tetherLenB = tetherLenB_.data();
+  const bool hasPlane = plane_.has_value();
+  const glm::vec3 planeN = hasPlane ? plane_->normal : glm::vec3(0.0f);
+  const float planeOffset = hasPlane ? plane_->offset : 0.0f;
+  const bool hasBoxes = !boxes_.empty();
+  const float mu = def_.friction;
   for (Actor* actor : awake_) {
     const int lo = actor->first_, hi = lo + actor->count_;
     const float scale = actor->scale_;
@@ -650,46 +661,49 @@ void Solver::Substep(float h, int k, int count) {
     if (bendAlpha < 1e9f)
       for (int color = 0; color < 3; ++color)
         for (int i = lo + 1 + color; i + 1 < hi; i += 3) {
-          const float w0 = w_[i - 1], w1 = w_[i], w2 = w_[i + 1];
+          const float w0 = w[i - 1], w1 = w[i], w2 = w[i + 1];
           const float wsum = (w0 + 4.0f * w1 + w2) * (1.0f / 9.0f);
           if (wsum == 0.0f) continue;
-          const glm::vec3 d = x_[i] - (x_[i - 1] + x_[i] + x_[i + 1]) * (1.0f / 3.0f);
+          const glm::vec3 d = x[i] - (x[i - 1] + x[i] + x[i + 1]) * (1.0f / 3.0f);
           if (glm::dot(d, d) < 1e-18f) continue;
           const glm::vec3 n = d * (-1.0f / (wsum + bendAlpha));  // d/|d| times the step
-          x_[i - 1] -= n * (w0 * (1.0f / 3.0f));
-          x_[i] += n * (w1 * (2.0f / 3.0f));
-          x_[i + 1] -= n * (w2 * (1.0f / 3.0f));
+          x[i - 1] -= n * (w0 * (1.0f / 3.0f));
+          x[i] += n * (w1 * (2.0f / 3.0f));
+          x[i + 1] -= n * (w2 * (1.0f / 3.0f));
         }
     // Tethers (one-sided: only the free particle moves), then the board, particle by particle.
+    const float r = actor->radius_;
     for (int i = lo; i < hi; ++i) {
-      if (w_[i] == 0.0f) continue;
-      const int pa = tetherA_[i];
+      if (w[i] == 0.0f) continue;
+      glm::vec3 xi = x[i];
+      const int pa = tetherA[i];
       if (pa >= 0) {
-        const float l = tetherLenA_[i] * scale;
-        const glm::vec3 d = x_[i] - x_[pa];
+        const float l = tetherLenA[i] * scale;
+        const glm::vec3 d = xi - x[pa];
         const float d2 = glm::dot(d, d);
-        if (d2 > l * l) x_[i] -= d * (1.0f - l / std::sqrt(d2));
+        if (d2 > l * l) xi -= d * (1.0f - l / std::sqrt(d2));
       }
-      const int pb = tetherB_[i];
+      const int pb = tetherB[i];
       if (pb >= 0) {
-        const float l = tetherLenB_[i] * scale;
-        const glm::vec3 d = x_[i] - x_[pb];
+        const float l = tetherLenB[i] * scale;
+        const glm::vec3 d = xi - x[pb];
         const float d2 = glm::dot(d, d);
-        if (d2 > l * l) x_[i] -= d * (1.0f - l / std::sqrt(d2));
+        if (d2 > l * l) xi -= d * (1.0f - l / std::sqrt(d2));
       }
-      if (board) CollideBoard(i, actor->radius_);
+      if (hasPlane) {
+        const float dist = glm::dot(planeN, xi) - planeOffset - r;
+        if (dist < 0.0f) BoardContact(xi, xp[i], planeN, -dist, mu);
+      }
+      x[i] = xi;
+      if (hasBoxes) CollideBoxes(i, r);
     }
   }
 
   CollidePairs(first);
 }
 
-inline void Solver::CollideBoard(int i, float r) {
+void Solver::CollideBoxes(int i, float r) {
   const float mu = def_.friction;
-  if (plane_) {
-    const float dist = glm::dot(plane_->normal, x_[i]) - plane_->offset - r;
-    if (dist < 0.0f) BoardContact(x_[i], xp_[i], plane_->normal, -dist, mu);
-  }
   for (const auto& [id, box] : boxes_) {
     const glm::vec3 local = box.pose.InverseTransformPoint(x_[i]);
     const glm::vec3 he = box.halfExtents;

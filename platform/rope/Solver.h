@@ -117,7 +117,7 @@ class Solver {
   void EndSubsteps(float h);
   void Settle(std::size_t k, const glm::vec3* x);
   void CollidePairs(bool first);
-  void CollideBoard(int i, float r);
+  void CollideBoxes(int i, float r);
   void FinishStep(float dt);
   void StaticPairDistances();
   void RestoreSides();
