@@ -7,11 +7,11 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
-#include <stdexcept>
-#include <thread>
 
 #include "game/ui/MainGame.h"
 #include "game/ui/PanelManager.h"
