@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -57,11 +58,15 @@ class Singleton {
   virtual ~Singleton() = default;
 
   static T& Instance() {
-    T* current = instance_.get();
+    // The first check reads an atomic: a plain pointer read beside another thread's write
+    // would be a data race.
+    T* current = current_.load(std::memory_order_acquire);
     if (current == nullptr) {
       std::lock_guard<std::mutex> lock(mutex_);
       if (!instance_) {
         instance_ = std::unique_ptr<T>(new T());
+        // Published before Init(), so Init() may itself ask for the instance.
+        current_.store(instance_.get(), std::memory_order_release);
         detail::Remember(&Singleton<T>::Depose);
         instance_->Init();
       }
@@ -70,10 +75,11 @@ class Singleton {
     return *current;
   }
 
-  static bool HasInstance() { return instance_ != nullptr; }
+  static bool HasInstance() { return current_.load(std::memory_order_acquire) != nullptr; }
 
   static void Depose() {
     std::lock_guard<std::mutex> lock(mutex_);
+    current_.store(nullptr, std::memory_order_release);
     instance_.reset();
   }
 
@@ -83,6 +89,7 @@ class Singleton {
 
  private:
   static inline std::unique_ptr<T> instance_;
+  static inline std::atomic<T*> current_{nullptr};
   static inline std::mutex mutex_;
 };
 
