@@ -277,11 +277,13 @@ TEST_F(WindowGame, MinimisingOrLosingFocusPausesAndCheckpointsTheSave) {
     game_->Frames(3);
     EXPECT_EQ(engine::Time::timeAsDouble(), pausedAt) << "no game time passes in the background";
     PushWindowEvent(c.back);
-    game_->Frames(2);
+    game_->Frames(1);
+    // The first frame back is a nominal one; later ones measure the wall clock again.
+    EXPECT_GT(engine::Time::timeAsDouble(), pausedAt);
+    EXPECT_LT(engine::Time::timeAsDouble(), pausedAt + 0.05) << "the time away is not one frame";
+    game_->Frames(1);
     EXPECT_FALSE(engine::Application::isPaused());
     EXPECT_FALSE(audio::Player().Paused());
-    EXPECT_GT(engine::Time::timeAsDouble(), pausedAt);
-    EXPECT_LT(engine::Time::timeAsDouble(), pausedAt + 0.1) << "the time away is not one frame";
   }
 }
 
