@@ -2,6 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "platform/engine/Resources.h"
 
@@ -27,8 +30,10 @@ TEST(Resources, PathsThatLeaveTheRootAreRefused) {
 }
 
 TEST(Resources, ALinkPointingOutsideTheRootIsRefused) {
-  const fs::path root = fs::temp_directory_path() / "engine_resources_root";
-  const fs::path outside = fs::temp_directory_path() / "engine_resources_secret.txt";
+  // Named by process, so runs side by side (two presets, two checkouts) do not collide.
+  const std::string run = std::to_string(::getpid());
+  const fs::path root = fs::temp_directory_path() / ("engine_resources_root-" + run);
+  const fs::path outside = fs::temp_directory_path() / ("engine_resources_secret-" + run + ".txt");
   fs::remove_all(root);
   fs::create_directories(root);
   std::ofstream(outside) << "secret";
