@@ -32,6 +32,7 @@
 #include "platform/uikit/Package.h"
 #include "platform/uikit/Root.h"
 #include "platform/uikit/testing/Tap.h"
+#include "tests/ui/support/ScreenWorld.h"
 #include "tests/ui/support/WindowTap.h"
 #include "tools/levelcheck/PuzzleHarness.h"
 
@@ -79,27 +80,7 @@ class RewardsTest : public ::testing::Test {
     board_.emplace(RG_ASSETS_DIR, StartLevel());
     MyGameInfo::isVedioing = false;
 
-    engine::Scene& scene = *engine::Scene::Current();
-    scene.CreateObject(AndroidHelper::kObjectName).AddComponent<AndroidHelper>();
-    WeChat_AndroidHelps::Create(scene);
-    auto scripted = std::make_unique<native::ScriptedHost>();
-    host = scripted.get();
-    host->SetSink([](const native::HostMessage& m) {
-      engine::Scene::Current()->SendMessage(m.receiver, m.method, m.text);
-    });
-    native::InstallHost(std::move(scripted));
-
-    tween::Default().KillAll();
-    UiManager::Depose();
-    uikit::Root::ResetMain();
-    uikit::Root::Main().SetScreenSize(750, 1334);
-    uikit::Packages::Clear();
-    uikit::Packages::SetAssetsRoot(RG_ASSETS_DIR);
-    uikit::Packages::Load("FGUI/MainPanel");
-    MyGameManager::ShowWind = [](const std::string& n) { UiManager::Instance().ShowWind(n); };
-    MyGameManager::IsOpenWindow = [](const std::string& n) {
-      return UiManager::Instance().IsOpenWindow(n);
-    };
+    host = ui_testing::WireScreens(*engine::Scene::Current(), RG_ASSETS_DIR);
     auto silent = std::make_unique<audio::SilentPlayer>();
     sounds = silent.get();
     audio::SetPlayer(std::move(silent));
