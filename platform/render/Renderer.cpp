@@ -33,8 +33,8 @@ vec4 shade(vec3 n, vec3 world) {
   vec3 l = -uLightDir;
   float diffuse = max(dot(n, l), 0.0);
   vec3 h = normalize(l + normalize(uEye - world));
-  float spec = pow(max(dot(n, h), 0.0), 32.0) * uSpecular * step(0.0001, diffuse);
-  vec3 c = uColor.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * spec + uEmission;
+  float highlight = pow(max(dot(n, h), 0.0), 32.0) * uSpecular * step(0.0001, diffuse);
+  vec3 c = uColor.rgb * (uAmbient + uLightColor * diffuse) + uLightColor * highlight + uEmission;
   return vec4(c, uColor.a);
 }
 )";
