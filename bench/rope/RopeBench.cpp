@@ -525,6 +525,7 @@ void BM_OursSceneA(benchmark::State& state) {
   for (auto _ : state)
     ours.Frame(frame++);
   state.counters["pairs"] = ours.Solver().Stats().candidatePairs;
+  state.counters["entries"] = ours.Solver().Stats().hashEntries;
   state.counters["contacts"] = ours.Solver().Stats().contacts;
 }
 BENCHMARK(BM_OursSceneA)->Unit(benchmark::kMicrosecond);

@@ -18,8 +18,9 @@ constexpr std::uint8_t kCrossed = 2;  // the pair ended a substep on the wrong s
 // Closest points of segments p1-q1 and p2-q2 (after Ericson, Real-Time Collision Detection
 // 5.1.9). Degenerate and parallel segments get a well-defined answer: parallel ones meet in the
 // middle of their overlap, so sliding ropes push each other evenly.
-inline void ClosestParams(const glm::vec3& p1, const glm::vec3& q1, const glm::vec3& p2,
-                          const glm::vec3& q2, float& s, float& t) {
+[[gnu::always_inline]] inline void ClosestParams(const glm::vec3& p1, const glm::vec3& q1,
+                                                 const glm::vec3& p2, const glm::vec3& q2, float& s,
+                                                 float& t) {
   constexpr float kEps = 1e-12f;
   const glm::vec3 d1 = q1 - p1;
   const glm::vec3 d2 = q2 - p2;
@@ -51,14 +52,12 @@ inline void ClosestParams(const glm::vec3& p1, const glm::vec3& q1, const glm::v
     const float s1 = std::clamp(glm::dot(q2 - p1, d1) / a, 0.0f, 1.0f);
     s = 0.5f * (s0 + s1);
   }
-  t = (b * s + f) / e;
-  if (t < 0.0f) {
-    t = 0.0f;
-    s = std::clamp(-c / a, 0.0f, 1.0f);
-  } else if (t > 1.0f) {
-    t = 1.0f;
-    s = std::clamp((b - c) / a, 0.0f, 1.0f);
-  }
+  // Past an end of the second segment: its end, and the first's point nearest to it. Selected
+  // rather than branched on, as the two cases come in no predictable order.
+  const float tu = (b * s + f) / e;
+  t = std::clamp(tu, 0.0f, 1.0f);
+  const float se = std::clamp((b * t - c) / a, 0.0f, 1.0f);
+  s = tu < 0.0f || tu > 1.0f ? se : s;
 }
 
 // A separating direction for segments whose closest points coincide.
@@ -166,6 +165,8 @@ void Solver::Place(Actor& actor) {
     v_.resize(n);
     w_.resize(n);
     wc_.resize(n);
+    travel_.resize(n);
+    xm_.resize(n);
     restNext_.resize(n);
     tetherA_.resize(n);
     tetherB_.resize(n);
@@ -381,9 +382,8 @@ void Solver::HashPairs(float sumExtent, float maxExtent) {
       en.phase = phase;
       en.lo = segMin_[s];
       en.hi = segMax_[s];
-      en.cell[0] = c[0];
-      en.cell[1] = c[1];
-      en.cell[2] = c[2];
+      en.lowSides = static_cast<std::uint8_t>((x == c[0] ? 1 : 0) | (y == c[1] ? 2 : 0) |
+                                              (z == c[2] ? 4 : 0));
     });
   }
   for (std::size_t b = tableSize; b > 0; --b)
@@ -405,12 +405,11 @@ void Solver::HashPairs(float sumExtent, float maxExtent) {
       for (; f < end; ++f) {
         const Entry& B = en[f];
         if (B.key != A.key || B.phase == A.phase) continue;
-        // The low corner's cell is the larger of the two low cells, axis by axis.
-        if (CellKey(std::max(A.cell[0], B.cell[0]), std::max(A.cell[1], B.cell[1]),
-                    std::max(A.cell[2], B.cell[2])) != A.key)
-          continue;
-        if (A.lo.x > B.hi.x || B.lo.x > A.hi.x || A.lo.y > B.hi.y || B.lo.y > A.hi.y ||
-            A.lo.z > B.hi.z || B.lo.z > A.hi.z)
+        // The low corner's cell is the larger of the two low cells, axis by axis: on each axis
+        // one of the two must start in this cell.
+        if ((A.lowSides | B.lowSides) != 7) continue;
+        if ((A.lo.x > B.hi.x) | (B.lo.x > A.hi.x) | (A.lo.y > B.hi.y) | (B.lo.y > A.hi.y) |
+            (A.lo.z > B.hi.z) | (B.lo.z > A.hi.z))
           continue;
         pairA_.push_back(segs_[static_cast<std::size_t>(A.seg)]);
         pairB_.push_back(segs_[static_cast<std::size_t>(B.seg)]);
@@ -468,6 +467,8 @@ void Solver::BuildPairs(float dt) {
   pairS_.resize(nPairs);
   pairT_.resize(nPairs);
   pairMin_.assign(nPairs, kInf);
+  pairSlack_.assign(nPairs, -1.0f);  // screened in the first substep
+  pairBase_.resize(nPairs);
   pairState_.assign(nPairs, 0);
   pairActive_.assign(nPairs, 0);
 
@@ -488,8 +489,10 @@ void Solver::BuildPairs(float dt) {
     if (!actor.blueprint_) continue;
     particles += actor.count_;
     const bool asleep = actor.sleeping_;
-    for (int i = actor.first_; i < actor.first_ + actor.count_; ++i)
+    for (int i = actor.first_; i < actor.first_ + actor.count_; ++i) {
       wc_[i] = asleep ? 0.0f : w_[i];
+      travel_[i] = 0.0f;
+    }
     if (!asleep) {
       awake_.push_back(&actor);
       awakeParticles += actor.count_;
@@ -498,8 +501,13 @@ void Solver::BuildPairs(float dt) {
   stats_.particles = particles;
   stats_.awakeParticles = awakeParticles;
 
-  for (std::size_t k = 0; k < nPairs; ++k)
+  activePairs_.clear();
+  for (std::size_t k = 0; k < nPairs; ++k) {
     pairActive_[k] = !(owner_[pairA_[k]]->sleeping_ && owner_[pairB_[k]]->sleeping_);
+    if (pairActive_[k]) activePairs_.push_back(static_cast<int>(k));
+  }
+  near_.resize(activePairs_.size());
+  nearCount_ = 0;
   RestoreSides();
   StaticPairDistances();
 }
@@ -760,7 +768,6 @@ inline void Solver::Settle(std::size_t k, const glm::vec3* x) {
 void Solver::CollidePairs(bool first) {
   const float margin = def_.contactMargin;
   const float mu = def_.friction;
-  const std::size_t nPairs = pairA_.size();
   // Raw pointers: the compiler cannot tell the vectors' own fields from the floats stored here.
   glm::vec3* const x = x_.data();
   const glm::vec3* const xp = xp_.data();
@@ -768,52 +775,101 @@ void Solver::CollidePairs(bool first) {
   const int* const pa = pairA_.data();
   const int* const pb = pairB_.data();
   const float* const pr = pairR_.data();
-  const std::uint8_t* const active = pairActive_.data();
   std::uint8_t* const state = pairState_.data();
   glm::vec3* const ref = pairRef_.data();
   float* const pmin = pairMin_.data();
-  for (std::size_t k = 0; k < nPairs; ++k) {
-    if (!active[k]) continue;
-    // The end of the substep before is where this one started.
-    if (!first && (state[k] & kNear)) Settle(k, xp);
+  // How far each particle may have moved since this step's first measurements: the sum of its
+  // moves between measurements, each taken along the axes (never less than its length).
+  float* const travel = travel_.data();
+  glm::vec3* const xm = xm_.data();
+  for (const Actor* actor : awake_) {
+    const int lo = actor->first_, hi = lo + actor->count_;
+    for (int i = lo; i < hi; ++i) {
+      const glm::vec3 d = glm::abs(x[i] - xm[i]);
+      travel[i] = first ? 0.0f : travel[i] + d.x + d.y + d.z;
+      xm[i] = x[i];
+    }
+  }
+
+  // Pairs within reach at the end of the substep before: where did they end it?
+  if (!first)
+    for (std::size_t i = 0; i < nearCount_; ++i)
+      Settle(static_cast<std::size_t>(near_[i]), xp);
+
+  // A pair last seen `slack` beyond reach cannot have come within it before its four particles
+  // have moved that far between them. The others are screened by the gap between the two
+  // segments' boxes (a distance the segments are at least apart), and those within reach are
+  // measured.
+  float* const slack = pairSlack_.data();
+  float* const base = pairBase_.data();
+  int* const nearList = near_.data();
+  std::size_t m = 0;
+  for (const int kk : activePairs_) {
+    const std::size_t k = static_cast<std::size_t>(kk);
     const int a = pa[k], b = pb[k];
-    const float R = pr[k];
-    const float reach = R + margin;
-    glm::vec3& a0 = x[a];
-    glm::vec3& a1 = x[a + 1];
-    glm::vec3& b0 = x[b];
-    glm::vec3& b1 = x[b + 1];
-    // Gap between the two segments' boxes, the largest over the axes: one branch, not six.
+    const float moved = travel[a] + travel[a + 1] + travel[b] + travel[b + 1];
+    if (moved - base[k] < slack[k]) continue;
+    const glm::vec3& a0 = x[a];
+    const glm::vec3& a1 = x[a + 1];
+    const glm::vec3& b0 = x[b];
+    const glm::vec3& b1 = x[b + 1];
     const float gx = std::max(std::min(a0.x, a1.x) - std::max(b0.x, b1.x),
                               std::min(b0.x, b1.x) - std::max(a0.x, a1.x));
     const float gy = std::max(std::min(a0.y, a1.y) - std::max(b0.y, b1.y),
                               std::min(b0.y, b1.y) - std::max(a0.y, a1.y));
     const float gz = std::max(std::min(a0.z, a1.z) - std::max(b0.z, b1.z),
                               std::min(b0.z, b1.z) - std::max(a0.z, a1.z));
-    if (std::max(gx, std::max(gy, gz)) > reach) {
+    const float gap = std::max(gx, std::max(gy, gz)) - (pr[k] + margin);
+    base[k] = moved;
+    slack[k] = gap;
+    if (gap > 0.0f) {
       state[k] = 0;
       continue;
     }
+    nearList[m++] = kk;
+  }
+
+  // Measure the pairs within reach against this substep's positions, side by side (nothing
+  // here writes a particle); the few that touch are solved after, in order. The pairs still
+  // within reach stay on the list, for the sides to be settled at the substep's end.
+  touching_.clear();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < m; ++i) {
+    const std::size_t k = static_cast<std::size_t>(nearList[i]);
+    const int a = pa[k], b = pb[k];
+    const float R = pr[k];
+    const float reach = R + margin;
+    const glm::vec3 a0 = x[a], a1 = x[a + 1], b0 = x[b], b1 = x[b + 1];
     float s, t;
+    ClosestParams(a0, a1, b0, b1, s, t);
+    const glm::vec3 d = Lerp(a0, a1, s) - Lerp(b0, b1, t);
+    const float d2 = glm::dot(d, d);
     if (!(state[k] & kNear)) {
+      if (d2 >= reach * reach) {  // near the bounds, not the surfaces
+        slack[k] = std::sqrt(d2) - reach;
+        continue;
+      }
       // Coming within reach: remember which side of each other the two were on at the start
       // of this substep, when they were still apart.
-      ClosestParams(xp[a], xp[a + 1], xp[b], xp[b + 1], s, t);
-      const glm::vec3 d = Lerp(xp[a], xp[a + 1], s) - Lerp(xp[b], xp[b + 1], t);
-      ref[k] = glm::dot(d, d) > 1e-14f ? d : FallbackNormal(xp[a + 1] - xp[a], xp[b + 1] - xp[b]);
+      float s0, t0;
+      ClosestParams(xp[a], xp[a + 1], xp[b], xp[b + 1], s0, t0);
+      const glm::vec3 d0 = Lerp(xp[a], xp[a + 1], s0) - Lerp(xp[b], xp[b + 1], t0);
+      ref[k] =
+          glm::dot(d0, d0) > 1e-14f ? d0 : FallbackNormal(xp[a + 1] - xp[a], xp[b + 1] - xp[b]);
       state[k] = kNear;
     }
-    ClosestParams(a0, a1, b0, b1, s, t);
     pairS_[k] = s;
     pairT_[k] = t;
-    const glm::vec3 d = Lerp(a0, a1, s) - Lerp(b0, b1, t);
     const glm::vec3 rk = ref[k];
     const float dn = glm::dot(d, rk);
-    const float d2 = glm::dot(d, d);
     glm::vec3 n;
     float C;
     if (dn >= 0.0f && d2 > 1e-14f) {
-      if (d2 >= reach * reach) continue;  // near the bounds, not the surfaces
+      if (d2 >= reach * reach) {  // gone out of reach the right way round
+        slack[k] = std::sqrt(d2) - reach;
+        state[k] = 0;
+        continue;
+      }
       const float len = std::sqrt(d2);
       n = d * (1.0f / len);
       C = len - R;
@@ -822,9 +878,40 @@ void Solver::CollidePairs(bool first) {
       n = glm::normalize(rk);
       C = glm::dot(d, n) - R;
     }
+    nearList[kept++] = static_cast<int>(k);
     if (C < pmin[k]) {
       pmin[k] = C;
       pairMinN_[k] = n;
+    }
+    if (C < 0.0f) touching_.push_back(static_cast<int>(k));
+  }
+  nearCount_ = kept;
+
+  for (const int kk : touching_) {
+    const std::size_t k = static_cast<std::size_t>(kk);
+    const int a = pa[k], b = pb[k];
+    const float R = pr[k];
+    glm::vec3& a0 = x[a];
+    glm::vec3& a1 = x[a + 1];
+    glm::vec3& b0 = x[b];
+    glm::vec3& b1 = x[b + 1];
+    // Pairs solved before this one may have moved it: measured again where it now is.
+    float s, t;
+    ClosestParams(a0, a1, b0, b1, s, t);
+    pairS_[k] = s;
+    pairT_[k] = t;
+    const glm::vec3 d = Lerp(a0, a1, s) - Lerp(b0, b1, t);
+    const glm::vec3 rk = ref[k];
+    const float d2 = glm::dot(d, d);
+    glm::vec3 n;
+    float C;
+    if (glm::dot(d, rk) >= 0.0f && d2 > 1e-14f) {
+      const float len = std::sqrt(d2);
+      n = d * (1.0f / len);
+      C = len - R;
+    } else {
+      n = glm::normalize(rk);
+      C = glm::dot(d, n) - R;
     }
     if (C >= 0.0f) continue;
     const float wa0 = wc[a] * (1.0f - s), wa1 = wc[a + 1] * s;
@@ -864,8 +951,27 @@ void Solver::EndSubsteps(float h) {
     for (int i = lo; i < hi; ++i)
       v_[i] = (x_[i] - xp_[i]) * invH;
   }
-  for (std::size_t k = 0; k < pairA_.size(); ++k)
-    if (pairActive_[k] && (pairState_[k] & kNear)) Settle(k, x_.data());
+  for (std::size_t i = 0; i < nearCount_; ++i)
+    Settle(static_cast<std::size_t>(near_[i]), x_.data());
+}
+
+// By particleA, then particleB: two counting sorts over the solver indices, the second stable.
+// Each (A, B) comes once, so the order is the one a comparison sort gives.
+void Solver::SortContacts() {
+  const std::size_t n = contacts_.size();
+  if (n < 2) return;
+  contactSorted_.resize(n);
+  auto pass = [this](const std::vector<Contact>& from, std::vector<Contact>& to, auto key) {
+    contactCount_.assign(x_.size() + 1, 0);
+    for (const Contact& c : from)
+      ++contactCount_[static_cast<std::size_t>(key(c)) + 1];
+    for (std::size_t i = 1; i < contactCount_.size(); ++i)
+      contactCount_[i] += contactCount_[i - 1];
+    for (const Contact& c : from)
+      to[static_cast<std::size_t>(contactCount_[static_cast<std::size_t>(key(c))]++)] = c;
+  };
+  pass(contacts_, contactSorted_, [](const Contact& c) { return c.particleB; });
+  pass(contactSorted_, contacts_, [](const Contact& c) { return c.particleA; });
 }
 
 void Solver::FinishStep(float dt) {
@@ -897,9 +1003,7 @@ void Solver::FinishStep(float dt) {
     contacts_.push_back({pairA_[k], pairB_[k], pairMin_[k], pairMinN_[k]});
     contacts_.push_back({pairB_[k], pairA_[k], pairMin_[k], -pairMinN_[k]});
   }
-  std::sort(contacts_.begin(), contacts_.end(), [](const Contact& l, const Contact& r) {
-    return l.particleA != r.particleA ? l.particleA < r.particleA : l.particleB < r.particleB;
-  });
+  SortContacts();
   stats_.contacts = static_cast<int>(contacts_.size());
   KeepSides();
 }

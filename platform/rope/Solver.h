@@ -119,6 +119,7 @@ class Solver {
   void CollidePairs(bool first);
   void CollideBoxes(int i, float r);
   void FinishStep(float dt);
+  void SortContacts();
   void StaticPairDistances();
   void RestoreSides();
   void KeepSides();
@@ -134,6 +135,8 @@ class Solver {
   std::vector<float> w_;                    // inverse mass, 0 while pinned
   std::vector<float> wc_;        // inverse mass for collisions this step (0 while asleep)
   std::vector<float> restNext_;  // unscaled rest length to the next particle
+  std::vector<float> travel_;    // how far it may have moved this step (see CollidePairs)
+  std::vector<glm::vec3> xm_;    // where it was at the last substep's measurements
   std::vector<int> tetherA_, tetherB_;
   std::vector<float> tetherLenA_, tetherLenB_;
   std::vector<Actor*> owner_;
@@ -153,8 +156,8 @@ class Solver {
     std::uint64_t key;  // the cell
     int seg;
     int phase;
-    glm::vec3 lo, hi;  // the segment's bounds
-    int cell[3];       // the cell of its low corner
+    glm::vec3 lo, hi;       // the segment's bounds
+    std::uint8_t lowSides;  // bit per axis: its low corner lies in this cell on that axis
   };
   std::vector<Entry> entries_;
   std::vector<int> segRunEnd_;  // one past the last segment of the same rope
@@ -164,8 +167,13 @@ class Solver {
   std::vector<glm::vec3> pairRef_, pairMinN_;  // side reference (not unit), normal at minimum
   std::vector<float> pairR_;                   // sum of the two radii
   std::vector<float> pairS_, pairT_, pairMin_;
+  std::vector<float> pairSlack_, pairBase_;  // beyond reach by this, when travel summed that
   std::vector<std::uint8_t> pairState_;
   std::vector<std::uint8_t> pairActive_;  // both sides asleep: measured once, not solved
+  std::vector<int> activePairs_;          // the others, solved every substep
+  std::vector<int> near_;                 // of those, the ones within reach this substep
+  std::size_t nearCount_ = 0;
+  std::vector<int> touching_;  // of those, the ones to solve this substep
 
   // Sides of the pairs that ended the last step within reach, by pair key.
   std::vector<std::uint64_t> carryKey_;
@@ -174,6 +182,8 @@ class Solver {
   std::size_t carryCount_ = 0;
 
   std::vector<Contact> contacts_;
+  std::vector<Contact> contactSorted_;
+  std::vector<int> contactCount_;
   float accumulator_ = 0;
   float cellSize_ = 0.1f;
   std::int64_t passThroughs_ = 0;
