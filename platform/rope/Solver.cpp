@@ -97,6 +97,82 @@ inline glm::vec3 Lerp(const glm::vec3& a, const glm::vec3& b, float t) {
   return a + (b - a) * t;
 }
 
+// Four pairs side by side in the processor's vector lanes (SSE or NEON through the compiler's
+// vector types), the same operations in the same order as ClosestParams, so the result is the
+// same to the bit. Degenerate and parallel pairs, rare, take the scalar path.
+using F4 = float __attribute__((vector_size(16)));
+
+struct Four {
+  F4 x, y, z;
+};
+
+inline Four operator-(const Four& a, const Four& b) {
+  return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Four operator+(const Four& a, const Four& b) {
+  return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+inline Four operator*(const Four& a, F4 s) {
+  return {a.x * s, a.y * s, a.z * s};
+}
+inline F4 Dot(const Four& a, const Four& b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+inline F4 Clamp01(F4 v) {
+  const F4 zero{}, one = zero + 1.0f;
+  return v < zero ? zero : (one < v ? one : v);
+}
+
+struct Measured {
+  float s[4], t[4], dx[4], dy[4], dz[4];
+};
+
+inline Four Load(const glm::vec3* x, const int (&i)[4]) {
+  return {F4{x[i[0]].x, x[i[1]].x, x[i[2]].x, x[i[3]].x},
+          F4{x[i[0]].y, x[i[1]].y, x[i[2]].y, x[i[3]].y},
+          F4{x[i[0]].z, x[i[1]].z, x[i[2]].z, x[i[3]].z}};
+}
+
+void MeasureFour(const glm::vec3* x, const int* pa, const int* pb, const int (&pairs)[4],
+                 Measured& out) {
+  int ia[4], ib[4], ia1[4], ib1[4];
+  for (int l = 0; l < 4; ++l) {
+    ia[l] = pa[pairs[l]];
+    ib[l] = pb[pairs[l]];
+    ia1[l] = ia[l] + 1;
+    ib1[l] = ib[l] + 1;
+  }
+  const Four p1 = Load(x, ia), q1 = Load(x, ia1), p2 = Load(x, ib), q2 = Load(x, ib1);
+  const Four d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+  const F4 a = Dot(d1, d1), e = Dot(d2, d2), f = Dot(d2, r), c = Dot(d1, r), b = Dot(d1, d2);
+  const F4 denom = a * e - b * b;
+  F4 s = Clamp01((b * f - c * e) / denom);
+  const F4 tu = (b * s + f) / e;
+  const F4 t = Clamp01(tu);
+  const F4 se = Clamp01((b * t - c) / a);
+  s = ((tu < 0.0f) | (tu > 1.0f)) ? se : s;
+  const Four d = (p1 + d1 * s) - (p2 + d2 * t);
+  for (int l = 0; l < 4; ++l) {
+    out.s[l] = s[l];
+    out.t[l] = t[l];
+    out.dx[l] = d.x[l];
+    out.dy[l] = d.y[l];
+    out.dz[l] = d.z[l];
+    constexpr float kEps = 1e-12f;
+    if (a[l] <= kEps || e[l] <= kEps || !(denom[l] > 1e-6f * a[l] * e[l])) {
+      float ss, tt;
+      const glm::vec3 &P1 = x[ia[l]], &Q1 = x[ia1[l]], &P2 = x[ib[l]], &Q2 = x[ib1[l]];
+      ClosestParams(P1, Q1, P2, Q2, ss, tt);
+      const glm::vec3 dd = Lerp(P1, Q1, ss) - Lerp(P2, Q2, tt);
+      out.s[l] = ss;
+      out.t[l] = tt;
+      out.dx[l] = dd.x;
+      out.dy[l] = dd.y;
+      out.dz[l] = dd.z;
+    }
+  }
+}
+
 // Moves a particle out of the board along n by `pen`, then removes (static) or reduces
 // (kinetic) its sliding over the substep.
 inline void BoardContact(glm::vec3& x, const glm::vec3& xp, const glm::vec3& n, float pen,
@@ -765,6 +841,56 @@ inline void Solver::Settle(std::size_t k, const glm::vec3* x) {
   if (glm::dot(d, d) > 0.25f * R * R) pairRef_[k] = d;
 }
 
+// One pair of the measuring pass, from its closest points and their difference.
+inline void Solver::MeasureOne(std::size_t k, float s, float t, const glm::vec3& d,
+                               std::size_t& kept) {
+  const glm::vec3* const xp = xp_.data();
+  const int a = pairA_[k], b = pairB_[k];
+  const float R = pairR_[k];
+  const float reach = R + def_.contactMargin;
+  const float d2 = glm::dot(d, d);
+  if (!(pairState_[k] & kNear)) {
+    if (d2 >= reach * reach) {  // near the bounds, not the surfaces
+      pairSlack_[k] = std::sqrt(d2) - reach;
+      return;
+    }
+    // Coming within reach: remember which side of each other the two were on at the start
+    // of this substep, when they were still apart.
+    float s0, t0;
+    ClosestParams(xp[a], xp[a + 1], xp[b], xp[b + 1], s0, t0);
+    const glm::vec3 d0 = Lerp(xp[a], xp[a + 1], s0) - Lerp(xp[b], xp[b + 1], t0);
+    pairRef_[k] =
+        glm::dot(d0, d0) > 1e-14f ? d0 : FallbackNormal(xp[a + 1] - xp[a], xp[b + 1] - xp[b]);
+    pairState_[k] = kNear;
+  }
+  pairS_[k] = s;
+  pairT_[k] = t;
+  const glm::vec3 rk = pairRef_[k];
+  const float dn = glm::dot(d, rk);
+  glm::vec3 n;
+  float C;
+  if (dn >= 0.0f && d2 > 1e-14f) {
+    if (d2 >= reach * reach) {  // gone out of reach the right way round
+      pairSlack_[k] = std::sqrt(d2) - reach;
+      pairState_[k] = 0;
+      return;
+    }
+    const float len = std::sqrt(d2);
+    n = d * (1.0f / len);
+    C = len - R;
+  } else {
+    // On the wrong side (or touching at the core): push back the way it came.
+    n = glm::normalize(rk);
+    C = glm::dot(d, n) - R;
+  }
+  near_[kept++] = static_cast<int>(k);
+  if (C < pairMin_[k]) {
+    pairMin_[k] = C;
+    pairMinN_[k] = n;
+  }
+  if (C < 0.0f) touching_.push_back(static_cast<int>(k));
+}
+
 void Solver::CollidePairs(bool first) {
   const float margin = def_.contactMargin;
   const float mu = def_.friction;
@@ -777,7 +903,6 @@ void Solver::CollidePairs(bool first) {
   const float* const pr = pairR_.data();
   std::uint8_t* const state = pairState_.data();
   glm::vec3* const ref = pairRef_.data();
-  float* const pmin = pairMin_.data();
   // How far each particle may have moved since this step's first measurements: the sum of its
   // moves between measurements, each taken along the axes (never less than its length).
   float* const travel = travel_.data();
@@ -834,56 +959,16 @@ void Solver::CollidePairs(bool first) {
   // within reach stay on the list, for the sides to be settled at the substep's end.
   touching_.clear();
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < m; ++i) {
-    const std::size_t k = static_cast<std::size_t>(nearList[i]);
-    const int a = pa[k], b = pb[k];
-    const float R = pr[k];
-    const float reach = R + margin;
-    const glm::vec3 a0 = x[a], a1 = x[a + 1], b0 = x[b], b1 = x[b + 1];
-    float s, t;
-    ClosestParams(a0, a1, b0, b1, s, t);
-    const glm::vec3 d = Lerp(a0, a1, s) - Lerp(b0, b1, t);
-    const float d2 = glm::dot(d, d);
-    if (!(state[k] & kNear)) {
-      if (d2 >= reach * reach) {  // near the bounds, not the surfaces
-        slack[k] = std::sqrt(d2) - reach;
-        continue;
-      }
-      // Coming within reach: remember which side of each other the two were on at the start
-      // of this substep, when they were still apart.
-      float s0, t0;
-      ClosestParams(xp[a], xp[a + 1], xp[b], xp[b + 1], s0, t0);
-      const glm::vec3 d0 = Lerp(xp[a], xp[a + 1], s0) - Lerp(xp[b], xp[b + 1], t0);
-      ref[k] =
-          glm::dot(d0, d0) > 1e-14f ? d0 : FallbackNormal(xp[a + 1] - xp[a], xp[b + 1] - xp[b]);
-      state[k] = kNear;
-    }
-    pairS_[k] = s;
-    pairT_[k] = t;
-    const glm::vec3 rk = ref[k];
-    const float dn = glm::dot(d, rk);
-    glm::vec3 n;
-    float C;
-    if (dn >= 0.0f && d2 > 1e-14f) {
-      if (d2 >= reach * reach) {  // gone out of reach the right way round
-        slack[k] = std::sqrt(d2) - reach;
-        state[k] = 0;
-        continue;
-      }
-      const float len = std::sqrt(d2);
-      n = d * (1.0f / len);
-      C = len - R;
-    } else {
-      // On the wrong side (or touching at the core): push back the way it came.
-      n = glm::normalize(rk);
-      C = glm::dot(d, n) - R;
-    }
-    nearList[kept++] = static_cast<int>(k);
-    if (C < pmin[k]) {
-      pmin[k] = C;
-      pairMinN_[k] = n;
-    }
-    if (C < 0.0f) touching_.push_back(static_cast<int>(k));
+  for (std::size_t i0 = 0; i0 < m; i0 += 4) {
+    const std::size_t lanes = std::min<std::size_t>(4, m - i0);
+    int chunk[4];
+    for (std::size_t l = 0; l < 4; ++l)
+      chunk[l] = nearList[i0 + std::min(l, lanes - 1)];
+    Measured four;
+    MeasureFour(x, pa, pb, chunk, four);
+    for (std::size_t l = 0; l < lanes; ++l)
+      MeasureOne(static_cast<std::size_t>(chunk[l]), four.s[l], four.t[l],
+                 glm::vec3(four.dx[l], four.dy[l], four.dz[l]), kept);
   }
   nearCount_ = kept;
 

@@ -117,6 +117,7 @@ class Solver {
   void EndSubsteps(float h);
   void Settle(std::size_t k, const glm::vec3* x);
   void CollidePairs(bool first);
+  void MeasureOne(std::size_t k, float s, float t, const glm::vec3& d, std::size_t& kept);
   void CollideBoxes(int i, float r);
   void FinishStep(float dt);
   void SortContacts();
