@@ -494,6 +494,78 @@ void Solver::HashPairs(float sumExtent, float maxExtent) {
   }
 }
 
+// A few ropes (the game's case) are paired faster by sweeping their segments along the axis
+// they spread over most than by hashing them. Declines, leaving it to the hash, when each
+// segment would meet too many others on the way.
+bool Solver::SweepPairs() {
+  const std::size_t nSeg = segs_.size();
+  constexpr std::size_t kMaxSegments = 4096;
+  constexpr float kMaxMeetings = 32.0f;
+  if (nSeg > kMaxSegments) return false;
+  glm::vec3 lo(kInf), hi(-kInf), extent(0.0f);
+  for (std::size_t q = 0; q < nSeg; ++q) {
+    const glm::vec3 c = (segMin_[q] + segMax_[q]) * 0.5f;
+    lo = glm::min(lo, c);
+    hi = glm::max(hi, c);
+    extent += segMax_[q] - segMin_[q];
+  }
+  const glm::vec3 spread = hi - lo;
+  int axis = 0;
+  if (spread.y > spread[axis]) axis = 1;
+  if (spread.z > spread[axis]) axis = 2;
+  // Each segment meets about (sum of extents) / spread others along the axis.
+  if (!(extent[axis] <= kMaxMeetings * spread[axis])) return false;
+  // Last step's order, sorted again by insertion: ropes move little in a step.
+  if (sweepOrder_.size() != nSeg) {
+    sweepOrder_.resize(nSeg);
+    for (std::size_t q = 0; q < nSeg; ++q)
+      sweepOrder_[q] = static_cast<int>(q);
+  }
+  sweepKey_.resize(nSeg);
+  segPhase_.resize(nSeg);
+  for (std::size_t q = 0; q < nSeg; ++q) {
+    sweepKey_[q] = segMin_[q][axis];
+    segPhase_[q] = owner_[segs_[q]]->phase_;
+  }
+  int* const order = sweepOrder_.data();
+  const float* const key = sweepKey_.data();
+  for (std::size_t q = 1; q < nSeg; ++q) {
+    const int v = order[q];
+    std::size_t r = q;
+    for (; r > 0 && key[order[r - 1]] > key[v]; --r)
+      order[r] = order[r - 1];
+    order[r] = v;
+  }
+  // Segments bunched in one part of the spread meet more than the estimate says: past a budget
+  // the sweep gives up and the hash takes over.
+  const std::size_t budget = 2 * static_cast<std::size_t>(kMaxMeetings) * nSeg;
+  std::size_t tests = 0;
+  for (std::size_t q = 0; q < nSeg; ++q) {
+    const std::size_t a = static_cast<std::size_t>(order[q]);
+    const float end = segMax_[a][axis];
+    const glm::vec3 aLo = segMin_[a], aHi = segMax_[a];
+    const int phase = segPhase_[a];
+    for (std::size_t r = q + 1; r < nSeg && key[order[r]] <= end; ++r) {
+      const std::size_t b = static_cast<std::size_t>(order[r]);
+      if (++tests > budget) {
+        pairA_.clear();
+        pairB_.clear();
+        return false;
+      }
+      if (segPhase_[b] == phase) continue;
+      const glm::vec3 bLo = segMin_[b], bHi = segMax_[b];
+      if ((aLo.x > bHi.x) | (bLo.x > aHi.x) | (aLo.y > bHi.y) | (bLo.y > aHi.y) | (aLo.z > bHi.z) |
+          (bLo.z > aHi.z))
+        continue;
+      // The lower segment first, as the hash gives them.
+      pairA_.push_back(segs_[std::min(a, b)]);
+      pairB_.push_back(segs_[std::max(a, b)]);
+    }
+  }
+  stats_.hashEntries = static_cast<int>(tests);
+  return true;
+}
+
 void Solver::BuildPairs(float dt) {
   segs_.clear();
   for (auto& ap : actors_) {
@@ -531,7 +603,7 @@ void Solver::BuildPairs(float dt) {
   stats_.candidatePairs = 0;
   // Fewer than two segments make no pair, but the awake list below is still rebuilt: it may
   // name a rope just removed.
-  if (nSeg >= 2) HashPairs(sumExtent, maxExtent);
+  if (nSeg >= 2 && !SweepPairs()) HashPairs(sumExtent, maxExtent);
 
   const std::size_t nPairs = pairA_.size();
   stats_.candidatePairs = static_cast<int>(nPairs);
@@ -702,20 +774,22 @@ void Solver::Substep(float h, int k, int count) {
   constexpr std::size_t kLanes = 8;
   for (std::size_t g = 0; g < awake_.size(); g += kLanes) {
     const std::size_t lanes = std::min(kLanes, awake_.size() - g);
-    int laneLo[kLanes], laneLinks[kLanes];
+    int laneAt[kLanes], laneLinks[kLanes];
     float laneScale[kLanes];
     int maxLinks = 0;
+    const int dir = forward ? 1 : -1;
     for (std::size_t l = 0; l < lanes; ++l) {
       const Actor* actor = awake_[g + l];
-      laneLo[l] = actor->first_;
       laneLinks[l] = actor->count_ - 1;
+      laneAt[l] = forward ? actor->first_ : actor->first_ + laneLinks[l] - 1;
       laneScale[l] = actor->scale_;
       maxLinks = std::max(maxLinks, laneLinks[l]);
     }
     for (int j = 0; j < maxLinks; ++j)
       for (std::size_t l = 0; l < lanes; ++l) {
         if (j >= laneLinks[l]) continue;
-        const int i = forward ? laneLo[l] + j : laneLo[l] + laneLinks[l] - 1 - j;
+        const int i = laneAt[l];
+        laneAt[l] += dir;
         const float wsum = w[i] + w[i + 1];
         if (wsum == 0.0f) continue;
         const glm::vec3 d = x[i + 1] - x[i];

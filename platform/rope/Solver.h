@@ -58,7 +58,7 @@ struct SolverStats {
   int particles = 0;
   int awakeParticles = 0;
   int candidatePairs = 0;
-  int hashEntries = 0;  // segment-cell entries of the last broad phase
+  int hashEntries = 0;  // segment-cell entries (or sweep tests) of the last broad phase
   int contacts = 0;
 };
 
@@ -112,6 +112,7 @@ class Solver {
 
   void PrepareStep(float dt);
   void BuildPairs(float dt);
+  bool SweepPairs();
   void HashPairs(float sumExtent, float maxExtent);
   void Substep(float h, int k, int n);
   void EndSubsteps(float h);
@@ -161,7 +162,9 @@ class Solver {
     std::uint8_t lowSides;  // bit per axis: its low corner lies in this cell on that axis
   };
   std::vector<Entry> entries_;
-  std::vector<int> segRunEnd_;  // one past the last segment of the same rope
+  std::vector<int> segRunEnd_;              // one past the last segment of the same rope
+  std::vector<int> sweepOrder_, segPhase_;  // the sweep's segment order, kept between steps
+  std::vector<float> sweepKey_;
 
   // Candidate pairs (segment = solver index of its first particle).
   std::vector<int> pairA_, pairB_;
