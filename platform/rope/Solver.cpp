@@ -603,7 +603,7 @@ void Solver::BuildPairs(float dt) {
   stats_.candidatePairs = 0;
   // Fewer than two segments make no pair, but the awake list below is still rebuilt: it may
   // name a rope just removed.
-  if (nSeg >= 2 && !SweepPairs()) HashPairs(sumExtent, maxExtent);
+  if (nSeg >= 2 && !(def_.sweepPairs && SweepPairs())) HashPairs(sumExtent, maxExtent);
 
   const std::size_t nPairs = pairA_.size();
   stats_.candidatePairs = static_cast<int>(nPairs);

@@ -42,6 +42,7 @@ struct SolverDef {
   float maxTravel = 0.5f;       // velocity cap: particle radii per substep
   float sleepSpeed = 0.05f;     // a rope whose particles stay slower than this...
   float sleepTime = 0.5f;       // ...for this long falls asleep
+  bool sweepPairs = true;       // few, spread-out ropes are paired by a sweep, not the hash
 };
 
 struct PlaneCollider {

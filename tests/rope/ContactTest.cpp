@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -249,4 +251,44 @@ TEST(RopeContacts, ParticlesMapToTheirActorsAndClearedRopesMapToNone) {
 }
 
 }  // namespace
+// Both broad phases find the same candidate pairs: ropes crossing (the sweep's case), and ropes
+// bunched along one line beside a far one, where the sweep gives up part way.
+TEST(RopeContacts, TheSweepAndTheHashFindTheSamePairs) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<glm::vec3, glm::vec3>> ropes;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"crossing", {}});
+  for (int i = 0; i < 4; ++i) {
+    const float y = 0.05f + 0.09f * static_cast<float>(i);
+    const float z = -0.6f + 0.4f * static_cast<float>(i);
+    cases.back().ropes.push_back({{-1.2f, y, z}, {1.2f, 0.4f - y, -z}});
+  }
+  cases.push_back({"bunched", {}});
+  for (int i = 0; i < 40; ++i)
+    cases.back().ropes.push_back({{-1.0f, 0.05f + 0.01f * static_cast<float>(i), 0.0f},
+                                  {1.0f, 0.05f + 0.01f * static_cast<float>(i), 0.01f}});
+  cases.back().ropes.push_back({{40.0f, 0.05f, 0.0f}, {42.0f, 0.05f, 0.0f}});
+  for (const Case& c : cases) {
+    int pairs[2] = {}, tests[2] = {};
+    for (int sweep = 0; sweep < 2; ++sweep) {
+      SolverDef def;
+      def.sweepPairs = sweep == 1;
+      Solver solver(def);
+      for (std::size_t i = 0; i < c.ropes.size(); ++i)
+        AddRope(solver, c.ropes[i].first, c.ropes[i].second, 40, 0.05f, static_cast<int>(i), true,
+                true);
+      solver.Step(kDt);
+      pairs[sweep] = solver.Stats().candidatePairs;
+      tests[sweep] = solver.Stats().hashEntries;
+    }
+    EXPECT_GT(pairs[0], 0) << c.name;
+    EXPECT_EQ(pairs[0], pairs[1]) << c.name;
+    if (std::string(c.name) == "crossing") {
+      EXPECT_NE(tests[0], tests[1]) << "the sweep ran";
+    }
+  }
+}
+
 }  // namespace rope
