@@ -97,6 +97,31 @@ inline glm::vec3 Lerp(const glm::vec3& a, const glm::vec3& b, float t) {
   return a + (b - a) * t;
 }
 
+// Whether two boxes are apart on some axis; one branch, not six.
+inline bool BoxesApart(const glm::vec3& aLo, const glm::vec3& aHi, const glm::vec3& bLo,
+                       const glm::vec3& bHi) {
+  return (aLo.x > bHi.x) | (bLo.x > aHi.x) | (aLo.y > bHi.y) | (bLo.y > aHi.y) | (aLo.z > bHi.z) |
+         (bLo.z > aHi.z);
+}
+
+// A pair's separation d (d2 its square) on the right side of its reference.
+inline bool RightSide(const glm::vec3& d, float d2, const glm::vec3& ref) {
+  return glm::dot(d, ref) >= 0.0f && d2 > 1e-14f;
+}
+
+// The pair's normal and signed surface distance: along d on the right side; on the wrong side
+// (or touching at the core), back the way it came.
+inline float Depth(const glm::vec3& d, float d2, const glm::vec3& ref, bool right, float R,
+                   glm::vec3& n) {
+  if (right) {
+    const float len = std::sqrt(d2);
+    n = d * (1.0f / len);
+    return len - R;
+  }
+  n = glm::normalize(ref);
+  return glm::dot(d, n) - R;
+}
+
 // Four pairs side by side in the processor's vector lanes (SSE or NEON through the compiler's
 // vector types), the same operations in the same order as ClosestParams, so the result is the
 // same to the bit. Degenerate and parallel pairs, rare, take the scalar path.
@@ -484,9 +509,7 @@ void Solver::HashPairs(float sumExtent, float maxExtent) {
         // The low corner's cell is the larger of the two low cells, axis by axis: on each axis
         // one of the two must start in this cell.
         if ((A.lowSides | B.lowSides) != 7) continue;
-        if ((A.lo.x > B.hi.x) | (B.lo.x > A.hi.x) | (A.lo.y > B.hi.y) | (B.lo.y > A.hi.y) |
-            (A.lo.z > B.hi.z) | (B.lo.z > A.hi.z))
-          continue;
+        if (BoxesApart(A.lo, A.hi, B.lo, B.hi)) continue;
         pairA_.push_back(segs_[static_cast<std::size_t>(A.seg)]);
         pairB_.push_back(segs_[static_cast<std::size_t>(B.seg)]);
       }
@@ -553,10 +576,7 @@ bool Solver::SweepPairs() {
         return false;
       }
       if (segPhase_[b] == phase) continue;
-      const glm::vec3 bLo = segMin_[b], bHi = segMax_[b];
-      if ((aLo.x > bHi.x) | (bLo.x > aHi.x) | (aLo.y > bHi.y) | (bLo.y > aHi.y) | (aLo.z > bHi.z) |
-          (bLo.z > aHi.z))
-        continue;
+      if (BoxesApart(aLo, aHi, segMin_[b], segMax_[b])) continue;
       // The lower segment first, as the hash gives them.
       pairA_.push_back(segs_[std::min(a, b)]);
       pairB_.push_back(segs_[std::max(a, b)]);
@@ -939,24 +959,14 @@ inline void Solver::MeasureOne(std::size_t k, float s, float t, const glm::vec3&
   }
   pairS_[k] = s;
   pairT_[k] = t;
-  const glm::vec3 rk = pairRef_[k];
-  const float dn = glm::dot(d, rk);
-  glm::vec3 n;
-  float C;
-  if (dn >= 0.0f && d2 > 1e-14f) {
-    if (d2 >= reach * reach) {  // gone out of reach the right way round
-      pairSlack_[k] = std::sqrt(d2) - reach;
-      pairState_[k] = 0;
-      return;
-    }
-    const float len = std::sqrt(d2);
-    n = d * (1.0f / len);
-    C = len - R;
-  } else {
-    // On the wrong side (or touching at the core): push back the way it came.
-    n = glm::normalize(rk);
-    C = glm::dot(d, n) - R;
+  const bool right = RightSide(d, d2, pairRef_[k]);
+  if (right && d2 >= reach * reach) {  // gone out of reach the right way round
+    pairSlack_[k] = std::sqrt(d2) - reach;
+    pairState_[k] = 0;
+    return;
   }
+  glm::vec3 n;
+  const float C = Depth(d, d2, pairRef_[k], right, R, n);
   near_[kept++] = static_cast<int>(k);
   if (C < pairMin_[k]) {
     pairMin_[k] = C;
@@ -1060,18 +1070,9 @@ void Solver::CollidePairs(bool first) {
     pairS_[k] = s;
     pairT_[k] = t;
     const glm::vec3 d = Lerp(a0, a1, s) - Lerp(b0, b1, t);
-    const glm::vec3 rk = ref[k];
     const float d2 = glm::dot(d, d);
     glm::vec3 n;
-    float C;
-    if (glm::dot(d, rk) >= 0.0f && d2 > 1e-14f) {
-      const float len = std::sqrt(d2);
-      n = d * (1.0f / len);
-      C = len - R;
-    } else {
-      n = glm::normalize(rk);
-      C = glm::dot(d, n) - R;
-    }
+    const float C = Depth(d, d2, ref[k], RightSide(d, d2, ref[k]), R, n);
     if (C >= 0.0f) continue;
     const float wa0 = wc[a] * (1.0f - s), wa1 = wc[a + 1] * s;
     const float wb0 = wc[b] * (1.0f - t), wb1 = wc[b + 1] * t;
