@@ -16,7 +16,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -236,9 +239,10 @@ class Checker {
 
 class Ours {
  public:
-  explicit Ours(const Scene& s, bool sleeping = false) : scene_(s) {
+  explicit Ours(const Scene& s, bool sleeping = false, int threads = 1) : scene_(s) {
     rope::SolverDef def;
     def.substeps = s.substeps;
+    def.threads = threads;
     if (!sleeping) def.sleepSpeed = 0.0f;
     solver_ = std::make_unique<rope::Solver>(def);
     solver_->Ground({});
@@ -486,24 +490,44 @@ void Print(const char* engine, const Scene& s, const Run& r, long internal) {
   std::printf("\n");
 }
 
-// Returns bullet median / ours median.
-double SideBySide(const Scene& s, int warmup, int framesPerRep) {
+// Threads for our big scene besides the one-core run: as many as a phone has, at most.
+int SpreadThreads() {
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+}
+
+// Returns bullet median / ours median, both on one core. With `threads` above 1, ours also runs
+// spread over that many, alternated with the other two.
+double SideBySide(const Scene& s, int warmup, int framesPerRep, int threads = 1) {
   Ours ours(s);
   Bullet bullet(s);
-  Checker oursCheck(s), bulletCheck(s);
-  Run oursRun, bulletRun;
-  int oursFrame = 0, bulletFrame = 0;
+  std::optional<Ours> spread;
+  if (threads > 1) spread.emplace(s, false, threads);
+  Checker oursCheck(s), bulletCheck(s), spreadCheck(s);
+  Run oursRun, bulletRun, spreadRun;
+  int oursFrame = 0, bulletFrame = 0, spreadFrame = 0;
   Frames(ours, oursCheck, oursRun, oursFrame, warmup, false);
   Frames(bullet, bulletCheck, bulletRun, bulletFrame, warmup, false);
+  if (spread) Frames(*spread, spreadCheck, spreadRun, spreadFrame, warmup, false);
   // Figures count from the end of the warm-up: the piles start from straight lines.
   oursRun.figures = {};
   bulletRun.figures = {};
+  spreadRun.figures = {};
   const long oursBefore = ours.InternalPassThroughs();
   for (int rep = 0; rep < 5; ++rep) {
     Frames(ours, oursCheck, oursRun, oursFrame, framesPerRep, true);
     Frames(bullet, bulletCheck, bulletRun, bulletFrame, framesPerRep, true);
+    if (spread) Frames(*spread, spreadCheck, spreadRun, spreadFrame, framesPerRep, true);
   }
   Print("ours", s, oursRun, ours.InternalPassThroughs() - oursBefore);
+  if (spread) {
+    const std::string label = "ours x" + std::to_string(threads);
+    Print(label.c_str(), s, spreadRun, spread->InternalPassThroughs() - oursBefore);
+    std::vector<std::vector<glm::vec3>> one, many;
+    ours.Positions(one);
+    spread->Positions(many);
+    std::printf("ours on %d threads gives the same positions as on one: %s\n", threads,
+                one == many ? "yes" : "NO");
+  }
   Print("bullet", s, bulletRun, -1);
   if (bullet.Lost() > 0)
     std::printf("bullet  lost %d of %zu ropes to non-finite positions (taken out of its world)\n",
@@ -548,11 +572,12 @@ BENCHMARK(BM_OursSceneAResting)->Unit(benchmark::kMicrosecond);
 // Piles of 100-particle ropes, 10 substeps: 1,000 to 20,000 particles.
 void BM_OursPile(benchmark::State& state) {
   const int particles = static_cast<int>(state.range(0));
+  const int threads = static_cast<int>(state.range(1));
   const int ropes = particles / 100;
   const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(ropes))));
   Scene s = Pile(side, 100, 10);
   s.ropes.resize(static_cast<std::size_t>(ropes));
-  Ours ours(s);
+  Ours ours(s, false, threads);
   int frame = 0;
   for (int i = 0; i < 60; ++i)
     ours.Frame(frame++);
@@ -563,13 +588,14 @@ void BM_OursPile(benchmark::State& state) {
   state.counters["entries"] = ours.Solver().Stats().hashEntries;
   state.counters["contacts"] = ours.Solver().Stats().contacts;
 }
+// The second argument is the number of threads: one core, then spread over up to eight.
 BENCHMARK(BM_OursPile)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(5000)
-    ->Arg(10000)
-    ->Arg(20000)
-    ->Unit(benchmark::kMillisecond);
+    ->ArgNames({"particles", "threads"})
+    ->ArgsProduct({{1000, 2000, 5000, 10000, 20000},
+                   SpreadThreads() > 1 ? std::vector<std::int64_t>{1, SpreadThreads()}
+                                       : std::vector<std::int64_t>{1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 
@@ -590,7 +616,7 @@ int main(int argc, char** argv) {
   if (!sideBySide) return 0;
   std::printf("\nSide by side: 1/60 s frames, warm-up then 5 alternating repetitions\n");
   SideBySide(SceneA(), 120, 120);
-  const double ratio = SideBySide(Pile(10, 100, 10), 60, 24);
+  const double ratio = SideBySide(Pile(10, 100, 10), 60, 24, SpreadThreads());
   std::printf("rope step ratio bullet/ours: %.2f\n", ratio);
   return 0;
 }

@@ -79,6 +79,8 @@ class Actor {
   float scale_ = 1;
   float lengthChange_ = 0;  // rest length moved since the last step (widens collision bounds)
   float travel_ = 0;        // how far pins and the cursor may carry particles this step
+  int pinFirst_ = 0;        // its pins of this step in the solver's pin lists
+  int pinCount_ = 0;
   std::vector<std::unique_ptr<Attachment>> attachments_;
   bool sleeping_ = false;
   float stillTime_ = 0;

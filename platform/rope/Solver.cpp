@@ -7,6 +7,8 @@
 
 #include <glm/geometric.hpp>
 
+#include "platform/rope/Workers.h"
+
 namespace rope {
 
 namespace {
@@ -14,6 +16,12 @@ namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr std::uint8_t kNear = 1;     // the pair was within reach this substep
 constexpr std::uint8_t kCrossed = 2;  // the pair ended a substep on the wrong side
+// Units of work spread over threads: ropes in groups as wide as the stretch lanes, and runs of
+// pairs. Their sizes do not depend on the number of threads, nor then does the result.
+constexpr std::size_t kRopeGroup = 8;
+constexpr std::size_t kPairRun = 1024;
+constexpr std::size_t kBucketRanges = 64;
+constexpr std::size_t kSegmentChunk = 512;
 
 // Closest points of segments p1-q1 and p2-q2 (after Ericson, Real-Time Collision Detection
 // 5.1.9). Degenerate and parallel segments get a well-defined answer: parallel ones meet in the
@@ -365,6 +373,11 @@ void Solver::Step(float dt) {
   assert(!stepping_ && "Solver::Step called from inside a step or its report");
   if (stepping_ || !(dt > 0.0f) || !std::isfinite(dt)) return;
   stepping_ = true;
+  const int threads = std::max(1, def_.threads);
+  if (!workers_ || workers_->Threads() != threads) {
+    workers_.reset();  // its helpers stop before new ones start
+    workers_ = std::make_unique<Workers>(threads);
+  }
   MergeFreed();
   const int n = std::max(1, def_.substeps);
   const float h = dt / static_cast<float>(n);
@@ -402,6 +415,7 @@ void Solver::PrepareStep(float dt) {
     if (!actor.blueprint_) continue;
     if (actor.pinsDirty_) RefreshPins(actor);
     float pinTravel = 0.0f;
+    actor.pinFirst_ = static_cast<int>(pinIndex_.size());
     for (const auto& att : actor.attachments_) {
       if (!att->bound_) continue;
       const Pose pose = att->CurrentPose();
@@ -414,6 +428,7 @@ void Solver::PrepareStep(float dt) {
         pinTravel = std::max(pinTravel, glm::distance(end, x_[idx]));
       }
     }
+    actor.pinCount_ = static_cast<int>(pinIndex_.size()) - actor.pinFirst_;
     if (pinTravel > 1e-6f || actor.lengthChange_ > 0.0f) actor.Wake();
     actor.travel_ = actor.sleeping_ ? 0.0f : pinTravel + actor.lengthChange_ + fall;
     actor.lengthChange_ = 0.0f;
@@ -429,40 +444,70 @@ void Solver::HashPairs(float sumExtent, float maxExtent) {
   cellSize_ = cell;
   const float inv = 1.0f / cell;
 
-  std::size_t entries = 0;
-  for (std::size_t s = 0; s < nSeg; ++s) {
-    int* c = &segCell_[s * 6];
-    c[0] = CellCoord(segMin_[s].x, inv);
-    c[1] = CellCoord(segMin_[s].y, inv);
-    c[2] = CellCoord(segMin_[s].z, inv);
-    c[3] = CellCoord(segMax_[s].x, inv);
-    c[4] = CellCoord(segMax_[s].y, inv);
-    c[5] = CellCoord(segMax_[s].z, inv);
-    entries += static_cast<std::size_t>(c[3] - c[0] + 1) *
+  // The table's buckets fall into kBucketRanges ranges, each sorted and searched apart. The
+  // segments go in chunks: each chunk counts its entries per range, then writes them in
+  // segment order at its place in the range, so the order in a bucket is the segment order.
+  const std::size_t chunks = (nSeg + kSegmentChunk - 1) / kSegmentChunk;
+  segEntries_.resize(chunks);
+  Spread(chunks, [&](std::size_t ch) {
+    std::size_t count = 0;
+    const std::size_t end = std::min(nSeg, (ch + 1) * kSegmentChunk);
+    for (std::size_t q = ch * kSegmentChunk; q < end; ++q) {
+      int* c = &segCell_[q * 6];
+      c[0] = CellCoord(segMin_[q].x, inv);
+      c[1] = CellCoord(segMin_[q].y, inv);
+      c[2] = CellCoord(segMin_[q].z, inv);
+      c[3] = CellCoord(segMax_[q].x, inv);
+      c[4] = CellCoord(segMax_[q].y, inv);
+      c[5] = CellCoord(segMax_[q].z, inv);
+      count += static_cast<std::size_t>(c[3] - c[0] + 1) *
                static_cast<std::size_t>(c[4] - c[1] + 1) *
                static_cast<std::size_t>(c[5] - c[2] + 1);
-  }
+    }
+    segEntries_[ch] = count;
+  });
+  std::size_t entries = 0;
+  for (std::size_t ch = 0; ch < chunks; ++ch)
+    entries += segEntries_[ch];
   stats_.hashEntries = static_cast<int>(entries);
-  std::size_t tableSize = 64;
-  while (tableSize < 2 * entries)
+  std::size_t tableSize = kBucketRanges;
+  int shift = 0;  // bucket >> shift is its range
+  while (tableSize < 2 * entries) {
     tableSize <<= 1;
+    ++shift;
+  }
   const std::uint32_t mask = static_cast<std::uint32_t>(tableSize - 1);
-  bucketStart_.assign(tableSize + 1, 0);
+  const std::size_t perRange = tableSize / kBucketRanges;
   entries_.resize(entries);
+  sortedEntries_.resize(entries);
 
-  auto forCells = [&](std::size_t s, auto&& fn) {
-    const int* c = &segCell_[s * 6];
+  auto forCells = [&](std::size_t q, auto&& fn) {
+    const int* c = &segCell_[q * 6];
     for (int x = c[0]; x <= c[3]; ++x)
       for (int y = c[1]; y <= c[4]; ++y)
         for (int z = c[2]; z <= c[5]; ++z)
-          fn(x, y, z);
+          fn(x, y, z, CellHash(x, y, z) & mask);
   };
-  for (std::size_t s = 0; s < nSeg; ++s)
-    forCells(s, [&](int x, int y, int z) { ++bucketStart_[(CellHash(x, y, z) & mask) + 1]; });
-  for (std::size_t b = 1; b <= tableSize; ++b)
-    bucketStart_[b] += bucketStart_[b - 1];
-  // Everything the pair loop reads of a segment goes with its entry, so that loop reads
-  // memory in order.
+  chunkRange_.assign(chunks * kBucketRanges, 0);
+  Spread(chunks, [&](std::size_t ch) {
+    int* count = &chunkRange_[ch * kBucketRanges];
+    const std::size_t end = std::min(nSeg, (ch + 1) * kSegmentChunk);
+    for (std::size_t q = ch * kSegmentChunk; q < end; ++q)
+      forCells(q, [&](int, int, int, std::uint32_t h) { ++count[h >> shift]; });
+  });
+  // Range by range, chunk by chunk: where each chunk's entries of each range start.
+  rangeStart_.resize(kBucketRanges + 1);
+  int at = 0;
+  for (std::size_t r = 0; r < kBucketRanges; ++r) {
+    rangeStart_[r] = at;
+    for (std::size_t ch = 0; ch < chunks; ++ch) {
+      const int n = chunkRange_[ch * kBucketRanges + r];
+      chunkRange_[ch * kBucketRanges + r] = at;
+      at += n;
+    }
+  }
+  rangeStart_[kBucketRanges] = at;
+  // A rope's segments in a row end where segRunEnd_ says.
   segRunEnd_.resize(nSeg);
   for (std::size_t q = 0; q < nSeg;) {
     const Actor* actor = owner_[segs_[q]];
@@ -472,48 +517,82 @@ void Solver::HashPairs(float sumExtent, float maxExtent) {
     for (; q < r; ++q)
       segRunEnd_[q] = static_cast<int>(r);
   }
-  for (std::size_t s = 0; s < nSeg; ++s) {
-    const int phase = owner_[segs_[s]]->phase_;
-    const int* c = &segCell_[s * 6];
-    forCells(s, [&](int x, int y, int z) {
-      const int slot = bucketStart_[CellHash(x, y, z) & mask]++;
-      Entry& en = entries_[static_cast<std::size_t>(slot)];
-      en.key = CellKey(x, y, z);
-      en.seg = static_cast<int>(s);
-      en.phase = phase;
-      en.lo = segMin_[s];
-      en.hi = segMax_[s];
-      en.lowSides = static_cast<std::uint8_t>((x == c[0] ? 1 : 0) | (y == c[1] ? 2 : 0) |
-                                              (z == c[2] ? 4 : 0));
-    });
-  }
-  for (std::size_t b = tableSize; b > 0; --b)
-    bucketStart_[b] = bucketStart_[b - 1];
-  bucketStart_[0] = 0;
+  // Everything the pair search reads of a segment goes with its entry, so that search reads
+  // memory in order.
+  Spread(chunks, [&](std::size_t ch) {
+    int* slot = &chunkRange_[ch * kBucketRanges];
+    const std::size_t end = std::min(nSeg, (ch + 1) * kSegmentChunk);
+    for (std::size_t q = ch * kSegmentChunk; q < end; ++q) {
+      const int phase = owner_[segs_[q]]->phase_;
+      const int* c = &segCell_[q * 6];
+      const glm::vec3 lo = segMin_[q], hi = segMax_[q];
+      forCells(q, [&](int x, int y, int z, std::uint32_t h) {
+        Entry& en = entries_[static_cast<std::size_t>(slot[h >> shift]++)];
+        en.key = CellKey(x, y, z);
+        en.seg = static_cast<int>(q);
+        en.phase = phase;
+        en.lo = lo;
+        en.hi = hi;
+        en.bucket = h;
+        en.lowSides = static_cast<std::uint8_t>((x == c[0] ? 1 : 0) | (y == c[1] ? 2 : 0) |
+                                                (z == c[2] ? 4 : 0));
+      });
+    }
+  });
 
-  // Cell by cell, each pair is taken once: in the cell holding the low corner of the two
-  // bounds' overlap. Entries of a bucket are in segment order, so the lower segment comes first.
-  const Entry* const en = entries_.data();
-  for (std::size_t h = 0; h < tableSize; ++h) {
-    const int end = bucketStart_[h + 1];
-    for (int e = bucketStart_[h]; e + 1 < end; ++e) {
-      const Entry& A = en[e];
-      // A rope's own segments follow it in the bucket (segment order): skip them in one go.
-      const int runEnd = segRunEnd_[static_cast<std::size_t>(A.seg)];
-      int f = e + 1;
-      while (f < end && en[f].seg < runEnd)
-        ++f;
-      for (; f < end; ++f) {
-        const Entry& B = en[f];
-        if (B.key != A.key || B.phase == A.phase) continue;
-        // The low corner's cell is the larger of the two low cells, axis by axis: on each axis
-        // one of the two must start in this cell.
-        if ((A.lowSides | B.lowSides) != 7) continue;
-        if (BoxesApart(A.lo, A.hi, B.lo, B.hi)) continue;
-        pairA_.push_back(segs_[static_cast<std::size_t>(A.seg)]);
-        pairB_.push_back(segs_[static_cast<std::size_t>(B.seg)]);
+  // Each range sorts its entries by bucket (keeping their order within one), then searches
+  // them cell by cell. Each pair is taken once: in the cell holding the low corner of the two
+  // bounds' overlap. Entries of a bucket are in segment order, so the lower segment comes
+  // first. The ranges' pairs are joined in order.
+  if (runs_.size() < kBucketRanges) runs_.resize(kBucketRanges);
+  Spread(kBucketRanges, [&](std::size_t r) {
+    const int rBegin = rangeStart_[r], rEnd = rangeStart_[r + 1];
+    std::vector<int>& start = runs_[r].bucketStart;
+    start.assign(perRange + 1, 0);
+    const std::uint32_t base = static_cast<std::uint32_t>(r * perRange);
+    for (int e = rBegin; e < rEnd; ++e)
+      ++start[entries_[static_cast<std::size_t>(e)].bucket - base + 1];
+    start[0] = rBegin;
+    for (std::size_t b = 1; b <= perRange; ++b)
+      start[b] += start[b - 1];
+    for (int e = rBegin; e < rEnd; ++e) {
+      const Entry& en = entries_[static_cast<std::size_t>(e)];
+      sortedEntries_[static_cast<std::size_t>(start[en.bucket - base]++)] = en;
+    }
+    for (std::size_t b = perRange; b > 0; --b)
+      start[b] = start[b - 1];
+    start[0] = rBegin;
+
+    const Entry* const en = sortedEntries_.data();
+    std::vector<int>& foundA = runs_[r].foundA;
+    std::vector<int>& foundB = runs_[r].foundB;
+    foundA.clear();
+    foundB.clear();
+    for (std::size_t h = 0; h < perRange; ++h) {
+      const int end = start[h + 1];
+      for (int e = start[h]; e + 1 < end; ++e) {
+        const Entry& A = en[e];
+        // A rope's own segments follow it in the bucket (segment order): skip them in one go.
+        const int runEnd = segRunEnd_[static_cast<std::size_t>(A.seg)];
+        int f = e + 1;
+        while (f < end && en[f].seg < runEnd)
+          ++f;
+        for (; f < end; ++f) {
+          const Entry& B = en[f];
+          if (B.key != A.key || B.phase == A.phase) continue;
+          // The low corner's cell is the larger of the two low cells, axis by axis: on each
+          // axis one of the two must start in this cell.
+          if ((A.lowSides | B.lowSides) != 7) continue;
+          if (BoxesApart(A.lo, A.hi, B.lo, B.hi)) continue;
+          foundA.push_back(segs_[static_cast<std::size_t>(A.seg)]);
+          foundB.push_back(segs_[static_cast<std::size_t>(B.seg)]);
+        }
       }
     }
+  });
+  for (std::size_t r = 0; r < kBucketRanges; ++r) {
+    pairA_.insert(pairA_.end(), runs_[r].foundA.begin(), runs_[r].foundA.end());
+    pairB_.insert(pairB_.end(), runs_[r].foundB.begin(), runs_[r].foundB.end());
   }
 }
 
@@ -601,22 +680,28 @@ void Solver::BuildPairs(float dt) {
   pairB_.clear();
 
   // Bounds: where each segment is and where its velocity and its rope's pins may carry it.
-  float sumExtent = 0.0f;
+  segExtent_.resize(nSeg);
+  Spread((nSeg + kSegmentChunk - 1) / kSegmentChunk, [&](std::size_t ch) {
+    const std::size_t end = std::min(nSeg, (ch + 1) * kSegmentChunk);
+    for (std::size_t q = ch * kSegmentChunk; q < end; ++q) {
+      const int i = segs_[q];
+      const Actor& actor = *owner_[i];
+      const float step = actor.sleeping_ ? 0.0f : 1.0f;
+      const glm::vec3 a = x_[i], b = x_[i + 1];
+      const glm::vec3 a2 = a + v_[i] * (step * dt);
+      const glm::vec3 b2 = b + v_[i + 1] * (step * dt);
+      const float grow = actor.radius_ + 0.5f * def_.contactMargin + actor.travel_;
+      const glm::vec3 lo = glm::min(glm::min(a, b), glm::min(a2, b2)) - glm::vec3(grow);
+      const glm::vec3 hi = glm::max(glm::max(a, b), glm::max(a2, b2)) + glm::vec3(grow);
+      segMin_[q] = lo;
+      segMax_[q] = hi;
+      const glm::vec3 ext = hi - lo;
+      segExtent_[q] = std::max(ext.x, std::max(ext.y, ext.z));
+    }
+  });
+  float sumExtent = 0.0f;  // summed in order, whatever the threads
   float maxExtent = 0.0f;
-  for (std::size_t s = 0; s < nSeg; ++s) {
-    const int i = segs_[s];
-    const Actor& actor = *owner_[i];
-    const float step = actor.sleeping_ ? 0.0f : 1.0f;
-    const glm::vec3 a = x_[i], b = x_[i + 1];
-    const glm::vec3 a2 = a + v_[i] * (step * dt);
-    const glm::vec3 b2 = b + v_[i + 1] * (step * dt);
-    const float grow = actor.radius_ + 0.5f * def_.contactMargin + actor.travel_;
-    const glm::vec3 lo = glm::min(glm::min(a, b), glm::min(a2, b2)) - glm::vec3(grow);
-    const glm::vec3 hi = glm::max(glm::max(a, b), glm::max(a2, b2)) + glm::vec3(grow);
-    segMin_[s] = lo;
-    segMax_[s] = hi;
-    const glm::vec3 ext = hi - lo;
-    const float e = std::max(ext.x, std::max(ext.y, ext.z));
+  for (const float e : segExtent_) {
     sumExtent += e;
     maxExtent = std::max(maxExtent, e);
   }
@@ -629,8 +714,6 @@ void Solver::BuildPairs(float dt) {
   stats_.candidatePairs = static_cast<int>(nPairs);
   pairRef_.resize(nPairs);
   pairR_.resize(nPairs);
-  for (std::size_t k = 0; k < nPairs; ++k)
-    pairR_[k] = owner_[pairA_[k]]->radius_ + owner_[pairB_[k]]->radius_;
   pairMinN_.resize(nPairs);
   pairS_.resize(nPairs);
   pairT_.resize(nPairs);
@@ -642,7 +725,10 @@ void Solver::BuildPairs(float dt) {
 
   // A moving rope wakes a sleeping one it may touch; a rope that is merely still does not,
   // or two resting ropes would keep each other awake.
-  for (std::size_t k = 0; k < nPairs; ++k) {
+  bool anyAsleep = false;
+  for (const auto& ap : actors_)
+    anyAsleep = anyAsleep || (ap->blueprint_ && ap->sleeping_);
+  for (std::size_t k = 0; anyAsleep && k < nPairs; ++k) {
     Actor* A = owner_[pairA_[k]];
     Actor* B = owner_[pairB_[k]];
     if (A->sleeping_ && !B->sleeping_ && B->stillTime_ <= 0.0f) A->Wake();
@@ -669,13 +755,19 @@ void Solver::BuildPairs(float dt) {
   stats_.particles = particles;
   stats_.awakeParticles = awakeParticles;
 
+  Spread((nPairs + kPairRun - 1) / kPairRun, [&](std::size_t r) {
+    const std::size_t end = std::min(nPairs, (r + 1) * kPairRun);
+    for (std::size_t k = r * kPairRun; k < end; ++k) {
+      const Actor* A = owner_[pairA_[k]];
+      const Actor* B = owner_[pairB_[k]];
+      pairR_[k] = A->radius_ + B->radius_;
+      pairActive_[k] = !(A->sleeping_ && B->sleeping_);
+    }
+  });
   activePairs_.clear();
-  for (std::size_t k = 0; k < nPairs; ++k) {
-    pairActive_[k] = !(owner_[pairA_[k]]->sleeping_ && owner_[pairB_[k]]->sleeping_);
+  for (std::size_t k = 0; k < nPairs; ++k)
     if (pairActive_[k]) activePairs_.push_back(static_cast<int>(k));
-  }
-  near_.resize(activePairs_.size());
-  nearCount_ = 0;
+  near_.clear();
   RestoreSides();
   StaticPairDistances();
 }
@@ -694,17 +786,21 @@ inline std::size_t PairSlot(std::uint64_t key, std::size_t mask) {
 void Solver::RestoreSides() {
   if (carryCount_ == 0) return;
   const std::size_t mask = carryKey_.size() - 1;
-  for (std::size_t k = 0; k < pairA_.size(); ++k) {
-    const std::uint64_t key = PairKey(pairA_[k], pairB_[k]);
-    for (std::size_t slot = PairSlot(key, mask);; slot = (slot + 1) & mask) {
-      if (carryKey_[slot] == 0) break;
-      if (carryKey_[slot] == key) {
-        pairRef_[k] = carryRef_[slot];
-        pairState_[k] = carryState_[slot];
-        break;
+  const std::size_t nPairs = pairA_.size();
+  Spread((nPairs + kPairRun - 1) / kPairRun, [&](std::size_t r) {
+    const std::size_t end = std::min(nPairs, (r + 1) * kPairRun);
+    for (std::size_t k = r * kPairRun; k < end; ++k) {
+      const std::uint64_t key = PairKey(pairA_[k], pairB_[k]);
+      for (std::size_t slot = PairSlot(key, mask);; slot = (slot + 1) & mask) {
+        if (carryKey_[slot] == 0) break;
+        if (carryKey_[slot] == key) {
+          pairRef_[k] = carryRef_[slot];
+          pairState_[k] = carryState_[slot];
+          break;
+        }
       }
     }
-  }
+  });
 }
 
 void Solver::KeepSides() {
@@ -750,20 +846,41 @@ void Solver::StaticPairDistances() {
   }
 }
 
+template <class Fn>
+void Solver::Spread(std::size_t count, Fn&& fn) {
+  workers_->Run(static_cast<int>(count), [&fn](int i) { fn(static_cast<std::size_t>(i)); });
+}
+
 void Solver::Substep(float h, int k, int count) {
+  // A sleeping rope's pins still follow their targets; its particles take no other pass.
+  const float alpha = static_cast<float>(k + 1) / static_cast<float>(count);
+  for (const auto& ap : actors_)
+    if (ap->blueprint_ && ap->sleeping_)
+      for (int p = ap->pinFirst_; p < ap->pinFirst_ + ap->pinCount_; ++p)
+        x_[pinIndex_[p]] = Lerp(pinStart_[p], pinEnd_[p], alpha);
+  Spread((awake_.size() + kRopeGroup - 1) / kRopeGroup,
+         [&](std::size_t g) { MoveRopes(g, h, k, count); });
+  CollidePairs(k == 0);
+}
+
+// The passes of one group of ropes, which touch only the group's own particles.
+void Solver::MoveRopes(std::size_t group, float h, int k, int count) {
   const bool first = k == 0;
   const float alpha = static_cast<float>(k + 1) / static_cast<float>(count);
   const glm::vec3 gh = def_.gravity * h;
   const float damp = std::max(0.0f, 1.0f - def_.damping * h);
   const float invH = 1.0f / h;
   const float bendAlpha = def_.bendCompliance * invH * invH;
+  Actor* const* const ropes = awake_.data() + group * kRopeGroup;
+  const std::size_t lanes = std::min(kRopeGroup, awake_.size() - group * kRopeGroup);
 
   // Predict. The velocity of the substep before is taken here rather than in a pass of its own.
   glm::vec3* const x = x_.data();
   glm::vec3* const xp = xp_.data();
   glm::vec3* const v = v_.data();
   const float* const w = w_.data();
-  for (Actor* actor : awake_) {
+  for (std::size_t l = 0; l < lanes; ++l) {
+    const Actor* actor = ropes[l];
     const int lo = actor->first_, hi = lo + actor->count_;
     if (first) std::copy(x + lo, x + hi, xs_.data() + lo);
     const float vmax = def_.maxTravel * actor->radius_ * invH;
@@ -782,24 +899,22 @@ void Solver::Substep(float h, int k, int count) {
       v[i] = vi;
       x[i] = xi + vi * h;
     }
+    for (int p = actor->pinFirst_; p < actor->pinFirst_ + actor->pinCount_; ++p)
+      x[pinIndex_[p]] = Lerp(pinStart_[p], pinEnd_[p], alpha);
   }
-  for (std::size_t p = 0; p < pinIndex_.size(); ++p)
-    x[pinIndex_[p]] = Lerp(pinStart_[p], pinEnd_[p], alpha);
 
   // Stretch, zero compliance, swept from one end and then, next substep, from the other, so
   // neither end lags. Each sweep is one long chain of dependent steps; ropes are independent,
-  // so a few of them are swept side by side for the processor to overlap.
+  // so the group's ropes are swept side by side for the processor to overlap.
   const float* const rest = restNext_.data();
   const bool forward = k % 2 == 0;
-  constexpr std::size_t kLanes = 8;
-  for (std::size_t g = 0; g < awake_.size(); g += kLanes) {
-    const std::size_t lanes = std::min(kLanes, awake_.size() - g);
-    int laneAt[kLanes], laneLinks[kLanes];
-    float laneScale[kLanes];
+  {
+    int laneAt[kRopeGroup], laneLinks[kRopeGroup];
+    float laneScale[kRopeGroup];
     int maxLinks = 0;
     const int dir = forward ? 1 : -1;
     for (std::size_t l = 0; l < lanes; ++l) {
-      const Actor* actor = awake_[g + l];
+      const Actor* actor = ropes[l];
       laneLinks[l] = actor->count_ - 1;
       laneAt[l] = forward ? actor->first_ : actor->first_ + laneLinks[l] - 1;
       laneScale[l] = actor->scale_;
@@ -831,7 +946,10 @@ void Solver::Substep(float h, int k, int count) {
   const float planeOffset = hasPlane ? plane_->offset : 0.0f;
   const bool hasBoxes = !boxes_.empty();
   const float mu = def_.friction;
-  for (Actor* actor : awake_) {
+  float* const travel = travel_.data();
+  glm::vec3* const xm = xm_.data();
+  for (std::size_t rope = 0; rope < lanes; ++rope) {
+    const Actor* actor = ropes[rope];
     const int lo = actor->first_, hi = lo + actor->count_;
     const float scale = actor->scale_;
     // Bending: the middle particle is drawn towards the centroid of its triple, in three
@@ -875,9 +993,14 @@ void Solver::Substep(float h, int k, int count) {
       x[i] = xi;
       if (hasBoxes) CollideBoxes(i, r);
     }
+    // How far each particle may have moved since this step's first measurements: the sum of
+    // its moves between measurements, each taken along the axes (never less than its length).
+    for (int i = lo; i < hi; ++i) {
+      const glm::vec3 d = glm::abs(x[i] - xm[i]);
+      travel[i] = first ? 0.0f : travel[i] + d.x + d.y + d.z;
+      xm[i] = x[i];
+    }
   }
-
-  CollidePairs(first);
 }
 
 void Solver::CollideBoxes(int i, float r) {
@@ -916,7 +1039,7 @@ void Solver::CollideBoxes(int i, float r) {
 // reference follows the pair round (it turns little in a substep, also when one slides round
 // the other's end); on the wrong side it is kept, so the next substep pushes the pair back, and
 // with both closest points inside the segments that is a pass-through.
-inline void Solver::Settle(std::size_t k, const glm::vec3* x) {
+inline bool Solver::Settle(std::size_t k, const glm::vec3* x) {
   const int a = pairA_[k], b = pairB_[k];
   const float s = pairS_[k], t = pairT_[k];
   const glm::vec3 d = Lerp(x[a], x[a + 1], s) - Lerp(x[b], x[b + 1], t);
@@ -925,19 +1048,34 @@ inline void Solver::Settle(std::size_t k, const glm::vec3* x) {
     const bool interior = s > kIn && s < 1.0f - kIn && t > kIn && t < 1.0f - kIn;
     if (interior && !(pairState_[k] & kCrossed)) {
       pairState_[k] |= kCrossed;
-      ++passThroughs_;
+      return true;
     }
-    return;
+    return false;
   }
   pairState_[k] &= static_cast<std::uint8_t>(~kCrossed);
   // Deep in each other the direction between the cores says little: keep the last good one.
   const float R = pairR_[k];
   if (glm::dot(d, d) > 0.25f * R * R) pairRef_[k] = d;
+  return false;
+}
+
+// Settles the pairs within reach (each run apart), counting the pass-throughs.
+void Solver::SettleNear(const glm::vec3* x) {
+  const std::size_t runs = (near_.size() + kPairRun - 1) / kPairRun;
+  if (runs_.size() < runs) runs_.resize(runs);
+  Spread(runs, [&](std::size_t r) {
+    const std::size_t end = std::min(near_.size(), (r + 1) * kPairRun);
+    std::int64_t crossed = 0;
+    for (std::size_t i = r * kPairRun; i < end; ++i)
+      crossed += Settle(static_cast<std::size_t>(near_[i]), x) ? 1 : 0;
+    runs_[r].crossed = crossed;
+  });
+  for (std::size_t r = 0; r < runs; ++r)
+    passThroughs_ += runs_[r].crossed;
 }
 
 // One pair of the measuring pass, from its closest points and their difference.
-inline void Solver::MeasureOne(std::size_t k, float s, float t, const glm::vec3& d,
-                               std::size_t& kept) {
+inline void Solver::MeasureOne(std::size_t k, float s, float t, const glm::vec3& d, PairRun& out) {
   const glm::vec3* const xp = xp_.data();
   const int a = pairA_[k], b = pairB_[k];
   const float R = pairR_[k];
@@ -967,53 +1105,44 @@ inline void Solver::MeasureOne(std::size_t k, float s, float t, const glm::vec3&
   }
   glm::vec3 n;
   const float C = Depth(d, d2, pairRef_[k], right, R, n);
-  near_[kept++] = static_cast<int>(k);
+  out.near.push_back(static_cast<int>(k));
   if (C < pairMin_[k]) {
     pairMin_[k] = C;
     pairMinN_[k] = n;
   }
-  if (C < 0.0f) touching_.push_back(static_cast<int>(k));
+  if (C < 0.0f) out.touching.push_back(static_cast<int>(k));
 }
 
-void Solver::CollidePairs(bool first) {
+// One run of active pairs. A pair last seen `slack` beyond reach cannot have come within it
+// before its four particles have moved that far between them. The others are screened by the
+// gap between the two segments' boxes (a distance the segments are at least apart), and those
+// within reach are measured against this substep's positions, side by side.
+void Solver::ScreenAndMeasure(std::size_t run, bool first) {
+  PairRun& out = runs_[run];
+  const std::size_t begin = run * kPairRun;
+  const std::size_t end = std::min(activePairs_.size(), begin + kPairRun);
+  // The run's pairs within reach at the end of the substep before (both lists go by pair
+  // index): where did they end it?
+  out.crossed = 0;
+  if (!first) {
+    auto i = std::lower_bound(near_.begin(), near_.end(), activePairs_[begin]);
+    for (; i != near_.end() && *i <= activePairs_[end - 1]; ++i)
+      out.crossed += Settle(static_cast<std::size_t>(*i), xp_.data()) ? 1 : 0;
+  }
+  out.screened.clear();
+  out.near.clear();
+  out.touching.clear();
   const float margin = def_.contactMargin;
-  const float mu = def_.friction;
-  // Raw pointers: the compiler cannot tell the vectors' own fields from the floats stored here.
-  glm::vec3* const x = x_.data();
-  const glm::vec3* const xp = xp_.data();
-  const float* const wc = wc_.data();
+  const glm::vec3* const x = x_.data();
   const int* const pa = pairA_.data();
   const int* const pb = pairB_.data();
   const float* const pr = pairR_.data();
+  const float* const travel = travel_.data();
   std::uint8_t* const state = pairState_.data();
-  glm::vec3* const ref = pairRef_.data();
-  // How far each particle may have moved since this step's first measurements: the sum of its
-  // moves between measurements, each taken along the axes (never less than its length).
-  float* const travel = travel_.data();
-  glm::vec3* const xm = xm_.data();
-  for (const Actor* actor : awake_) {
-    const int lo = actor->first_, hi = lo + actor->count_;
-    for (int i = lo; i < hi; ++i) {
-      const glm::vec3 d = glm::abs(x[i] - xm[i]);
-      travel[i] = first ? 0.0f : travel[i] + d.x + d.y + d.z;
-      xm[i] = x[i];
-    }
-  }
-
-  // Pairs within reach at the end of the substep before: where did they end it?
-  if (!first)
-    for (std::size_t i = 0; i < nearCount_; ++i)
-      Settle(static_cast<std::size_t>(near_[i]), xp);
-
-  // A pair last seen `slack` beyond reach cannot have come within it before its four particles
-  // have moved that far between them. The others are screened by the gap between the two
-  // segments' boxes (a distance the segments are at least apart), and those within reach are
-  // measured.
   float* const slack = pairSlack_.data();
   float* const base = pairBase_.data();
-  int* const nearList = near_.data();
-  std::size_t m = 0;
-  for (const int kk : activePairs_) {
+  for (std::size_t i = begin; i < end; ++i) {
+    const int kk = activePairs_[i];
     const std::size_t k = static_cast<std::size_t>(kk);
     const int a = pa[k], b = pb[k];
     const float moved = travel[a] + travel[a + 1] + travel[b] + travel[b + 1];
@@ -1035,27 +1164,47 @@ void Solver::CollidePairs(bool first) {
       state[k] = 0;
       continue;
     }
-    nearList[m++] = kk;
+    out.screened.push_back(kk);
   }
-
-  // Measure the pairs within reach against this substep's positions, side by side (nothing
-  // here writes a particle); the few that touch are solved after, in order. The pairs still
-  // within reach stay on the list, for the sides to be settled at the substep's end.
-  touching_.clear();
-  std::size_t kept = 0;
+  const int* const screened = out.screened.data();
+  const std::size_t m = out.screened.size();
   for (std::size_t i0 = 0; i0 < m; i0 += 4) {
     const std::size_t lanes = std::min<std::size_t>(4, m - i0);
     int chunk[4];
     for (std::size_t l = 0; l < 4; ++l)
-      chunk[l] = nearList[i0 + std::min(l, lanes - 1)];
+      chunk[l] = screened[i0 + std::min(l, lanes - 1)];
     Measured four;
     MeasureFour(x, pa, pb, chunk, four);
     for (std::size_t l = 0; l < lanes; ++l)
       MeasureOne(static_cast<std::size_t>(chunk[l]), four.s[l], four.t[l],
-                 glm::vec3(four.dx[l], four.dy[l], four.dz[l]), kept);
+                 glm::vec3(four.dx[l], four.dy[l], four.dz[l]), out);
   }
-  nearCount_ = kept;
+}
 
+void Solver::CollidePairs(bool first) {
+  // Settled, screened and measured run by run (nothing there writes a particle), then joined in
+  // order; the few that touch are solved after, in order. The pairs still within reach stay on
+  // the list, for the sides to be settled at the substep's end.
+  const std::size_t runs = (activePairs_.size() + kPairRun - 1) / kPairRun;
+  if (runs_.size() < runs) runs_.resize(runs);
+  Spread(runs, [this, first](std::size_t r) { ScreenAndMeasure(r, first); });
+  for (std::size_t r = 0; r < runs; ++r)
+    passThroughs_ += runs_[r].crossed;
+  near_.clear();
+  touching_.clear();
+  for (std::size_t r = 0; r < runs; ++r) {
+    near_.insert(near_.end(), runs_[r].near.begin(), runs_[r].near.end());
+    touching_.insert(touching_.end(), runs_[r].touching.begin(), runs_[r].touching.end());
+  }
+
+  const float mu = def_.friction;
+  glm::vec3* const x = x_.data();
+  const glm::vec3* const xp = xp_.data();
+  const float* const wc = wc_.data();
+  const int* const pa = pairA_.data();
+  const int* const pb = pairB_.data();
+  const float* const pr = pairR_.data();
+  glm::vec3* const ref = pairRef_.data();
   for (const int kk : touching_) {
     const std::size_t k = static_cast<std::size_t>(kk);
     const int a = pa[k], b = pb[k];
@@ -1106,13 +1255,15 @@ void Solver::CollidePairs(bool first) {
 
 void Solver::EndSubsteps(float h) {
   const float invH = 1.0f / h;
-  for (Actor* actor : awake_) {
-    const int lo = actor->first_, hi = lo + actor->count_;
-    for (int i = lo; i < hi; ++i)
-      v_[i] = (x_[i] - xp_[i]) * invH;
-  }
-  for (std::size_t i = 0; i < nearCount_; ++i)
-    Settle(static_cast<std::size_t>(near_[i]), x_.data());
+  Spread((awake_.size() + kRopeGroup - 1) / kRopeGroup, [&](std::size_t g) {
+    const std::size_t end = std::min(awake_.size(), (g + 1) * kRopeGroup);
+    for (std::size_t r = g * kRopeGroup; r < end; ++r) {
+      const int lo = awake_[r]->first_, hi = lo + awake_[r]->count_;
+      for (int i = lo; i < hi; ++i)
+        v_[i] = (x_[i] - xp_[i]) * invH;
+    }
+  });
+  SettleNear(x_.data());
 }
 
 // By particleA, then particleB: two counting sorts over the solver indices, the second stable.

@@ -29,6 +29,8 @@
 
 namespace rope {
 
+class Workers;
+
 struct SolverDef {
   glm::vec3 gravity{0.0f, -9.81f, 0.0f};
   float stepTime = 1.0f / 60.0f;  // the fixed step Advance() takes
@@ -43,6 +45,9 @@ struct SolverDef {
   float sleepSpeed = 0.05f;     // a rope whose particles stay slower than this...
   float sleepTime = 0.5f;       // ...for this long falls asleep
   bool sweepPairs = true;       // few, spread-out ropes are paired by a sweep, not the hash
+  // Threads for big scenes (the caller is one): groups of ropes and runs of pairs are spread
+  // over them, with the same result as on one. Small scenes stay on the caller.
+  int threads = 1;
 };
 
 struct PlaneCollider {
@@ -115,11 +120,17 @@ class Solver {
   void BuildPairs(float dt);
   bool SweepPairs();
   void HashPairs(float sumExtent, float maxExtent);
+  struct PairRun;
+  template <class Fn>
+  void Spread(std::size_t count, Fn&& fn);
   void Substep(float h, int k, int n);
+  void MoveRopes(std::size_t group, float h, int k, int n);
   void EndSubsteps(float h);
-  void Settle(std::size_t k, const glm::vec3* x);
+  bool Settle(std::size_t k, const glm::vec3* x);
+  void SettleNear(const glm::vec3* x);
   void CollidePairs(bool first);
-  void MeasureOne(std::size_t k, float s, float t, const glm::vec3& d, std::size_t& kept);
+  void ScreenAndMeasure(std::size_t run, bool first);
+  void MeasureOne(std::size_t k, float s, float t, const glm::vec3& d, PairRun& out);
   void CollideBoxes(int i, float r);
   void FinishStep(float dt);
   void SortContacts();
@@ -153,16 +164,20 @@ class Solver {
   std::vector<Actor*> awake_;
   std::vector<int> segs_;
   std::vector<glm::vec3> segMin_, segMax_;
+  std::vector<float> segExtent_;
   std::vector<int> segCell_;  // 6 ints per segment: cell range
-  std::vector<int> bucketStart_;
   struct Entry {
     std::uint64_t key;  // the cell
     int seg;
     int phase;
-    glm::vec3 lo, hi;       // the segment's bounds
+    glm::vec3 lo, hi;  // the segment's bounds
+    std::uint32_t bucket;
     std::uint8_t lowSides;  // bit per axis: its low corner lies in this cell on that axis
   };
-  std::vector<Entry> entries_;
+  std::vector<Entry> entries_, sortedEntries_;  // by range of buckets; then by bucket
+  std::vector<std::size_t> segEntries_;         // entries per chunk of segments
+  std::vector<int> chunkRange_;                 // per chunk and range: where its entries go
+  std::vector<int> rangeStart_;
   std::vector<int> segRunEnd_;              // one past the last segment of the same rope
   std::vector<int> sweepOrder_, segPhase_;  // the sweep's segment order, kept between steps
   std::vector<float> sweepKey_;
@@ -177,8 +192,16 @@ class Solver {
   std::vector<std::uint8_t> pairActive_;  // both sides asleep: measured once, not solved
   std::vector<int> activePairs_;          // the others, solved every substep
   std::vector<int> near_;                 // of those, the ones within reach this substep
-  std::size_t nearCount_ = 0;
-  std::vector<int> touching_;  // of those, the ones to solve this substep
+  std::vector<int> touching_;             // of those, the ones to solve this substep
+  // What one run of active pairs found, joined in run order after the passes.
+  struct PairRun {
+    std::vector<int> screened, near, touching;  // pair indices
+    std::vector<int> foundA, foundB;            // the hash's pairs from a range of buckets
+    std::vector<int> bucketStart;               // and where its buckets start
+    std::int64_t crossed = 0;
+  };
+  std::vector<PairRun> runs_;
+  std::unique_ptr<Workers> workers_;
 
   // Sides of the pairs that ended the last step within reach, by pair key.
   std::vector<std::uint64_t> carryKey_;

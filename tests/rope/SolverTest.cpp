@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +219,59 @@ TEST(RopeSolver, GoldenHashOverThreeHundredSteps) {
   std::uint64_t golden = 0;
   ASSERT_TRUE(in >> golden) << "missing " << path << " (run with RG_UPDATE_GOLDEN=1)";
   EXPECT_EQ(first, golden);
+}
+
+// A pile big enough to be spread over threads (rope groups, pair runs, hash buckets) comes out
+// the same to the bit on any number of them, also when the number changes between steps.
+TEST(RopeSolver, ThreadsChangeNothing) {
+  struct Run {
+    std::uint64_t hash = 0;
+    std::vector<Contact> contacts;
+    std::int64_t passThroughs = 0;
+    int pairs = 0;
+  };
+  const auto run = [](auto threadsAt) {
+    SolverDef def;
+    def.sleepSpeed = 0.0f;
+    def.sweepPairs = false;  // the hash, whose buckets are searched apart too
+    Solver solver(def);
+    solver.Ground({});
+    constexpr int kSide = 6;
+    for (int i = 0; i < kSide * kSide; ++i) {
+      const int j = (i * 7 + 3) % (kSide * kSide);  // ends shuffled, so the ropes cross
+      const glm::vec3 from{0.2f * static_cast<float>(i % kSide), 1.2f,
+                           0.2f * static_cast<float>(i / kSide)};
+      const glm::vec3 to{0.2f * static_cast<float>(j % kSide), 0.05f,
+                         0.2f * static_cast<float>(j / kSide)};
+      AddRope(solver, from, to, 50, 0.025f, i, true, true, 2.0f);
+    }
+    Run r;
+    for (int step = 0; step < 60; ++step) {
+      solver.MutableDef().threads = threadsAt(step);
+      solver.Step(kDt);
+      r.pairs = std::max(r.pairs, solver.Stats().candidatePairs);
+    }
+    EXPECT_TRUE(AllFinite(solver));
+    r.hash = HashPositions(solver);
+    r.contacts = solver.Contacts();
+    r.passThroughs = solver.PassThroughs();
+    return r;
+  };
+  const Run one = run([](int) { return 1; });
+  EXPECT_GT(one.pairs, 2048) << "too small a pile to be spread";
+  EXPECT_FALSE(one.contacts.empty());
+  const Run four = run([](int) { return 4; });
+  const Run changing = run([](int step) { return 1 + step % 3; });
+  for (const Run* r : {&four, &changing}) {
+    EXPECT_EQ(r->hash, one.hash);
+    EXPECT_EQ(r->passThroughs, one.passThroughs);
+    ASSERT_EQ(r->contacts.size(), one.contacts.size());
+    for (std::size_t i = 0; i < one.contacts.size(); ++i) {
+      EXPECT_EQ(r->contacts[i].particleA, one.contacts[i].particleA);
+      EXPECT_EQ(r->contacts[i].particleB, one.contacts[i].particleB);
+      EXPECT_EQ(std::memcmp(&r->contacts[i].distance, &one.contacts[i].distance, sizeof(float)), 0);
+    }
+  }
 }
 
 // With under two segments in the whole solver there is no pair to find, but the ropes still
