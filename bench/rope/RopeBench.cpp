@@ -513,6 +513,7 @@ double SideBySide(const Scene& s, int warmup, int framesPerRep, int threads = 1)
   bulletRun.figures = {};
   spreadRun.figures = {};
   const long oursBefore = ours.InternalPassThroughs();
+  const long spreadBefore = spread ? spread->InternalPassThroughs() : 0;
   for (int rep = 0; rep < 5; ++rep) {
     Frames(ours, oursCheck, oursRun, oursFrame, framesPerRep, true);
     Frames(bullet, bulletCheck, bulletRun, bulletFrame, framesPerRep, true);
@@ -521,7 +522,7 @@ double SideBySide(const Scene& s, int warmup, int framesPerRep, int threads = 1)
   Print("ours", s, oursRun, ours.InternalPassThroughs() - oursBefore);
   if (spread) {
     const std::string label = "ours x" + std::to_string(threads);
-    Print(label.c_str(), s, spreadRun, spread->InternalPassThroughs() - oursBefore);
+    Print(label.c_str(), s, spreadRun, spread->InternalPassThroughs() - spreadBefore);
     std::vector<std::vector<glm::vec3>> one, many;
     ours.Positions(one);
     spread->Positions(many);
@@ -566,6 +567,8 @@ void BM_OursSceneAResting(benchmark::State& state) {
     ours.Frame(frame++);
   for (auto _ : state)
     ours.Frame(frame++);
+  state.counters["awake"] = ours.Solver().Stats().awakeParticles;
+  state.counters["contacts"] = ours.Solver().Stats().contacts;
 }
 BENCHMARK(BM_OursSceneAResting)->Unit(benchmark::kMicrosecond);
 

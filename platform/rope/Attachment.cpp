@@ -8,13 +8,15 @@
 namespace rope {
 
 void Attachment::Target(const Pose& pose) {
-  // A fixed pose is the caller moving the same target: a bound group follows it.
+  // A fixed pose is the caller moving the same target: a bound group follows it. Set again
+  // unchanged (a caller that sets it every frame), it leaves a resting rope asleep.
   const bool wasFixed = kind_ == Kind::Fixed;
+  const bool moved = pose.position != pose_.position || pose.rotation != pose_.rotation;
   kind_ = Kind::Fixed;
   source_ = nullptr;
   pose_ = pose;
   if (bound_ && wasFixed) {
-    owner_->Wake();
+    if (moved) owner_->Wake();
     return;
   }
   Unbind();

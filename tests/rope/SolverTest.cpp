@@ -179,6 +179,28 @@ TEST(RopeSolver, RopeRestsOnBoardBoxesAndFallsAsleep) {
   EXPECT_FALSE(r.actor->IsSleeping());
 }
 
+// A caller may set a fixed target every frame: unchanged, it lets the rope fall asleep; moved,
+// it wakes the rope at once.
+TEST(RopeSolver, ATargetSetAgainUnchangedLetsTheRopeSleepAndAMovedOneWakesIt) {
+  Solver solver;
+  solver.Ground({});
+  auto r = AddRope(solver, {-1, 0.04f, 0}, {1, 0.04f, 0}, 30, 0.04f, 0, true, true, 2.1f);
+  int steps = 0;
+  for (; !r.actor->IsSleeping() && steps < 400; ++steps) {
+    r.start->Target(Pose{{-1, 0.04f, 0}, {}});
+    solver.Step(kDt);
+  }
+  ASSERT_TRUE(r.actor->IsSleeping());
+  r.start->Target(Pose{{-1, 0.04f, 0}, {}});
+  solver.Step(kDt);
+  EXPECT_TRUE(r.actor->IsSleeping());
+  r.start->Target(Pose{{-1, 0.04f, 0.2f}, {}});
+  EXPECT_FALSE(r.actor->IsSleeping());
+  solver.Step(kDt);
+  EXPECT_FALSE(r.actor->IsSleeping());
+  EXPECT_GT(r.actor->Position(0).z, 0.0f);
+}
+
 std::uint64_t HashPositions(const Solver& solver) {
   std::uint64_t h = 1469598103934665603ull;
   for (int i = 0; i < solver.ParticleCapacity(); ++i) {
