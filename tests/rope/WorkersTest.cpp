@@ -1,0 +1,39 @@
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/rope/Workers.h"
+
+namespace rope {
+namespace {
+
+// Every index runs exactly once and its writes are seen when Run returns: on the caller alone
+// and with helpers, for no work, one item and many, job after job, and after the helpers have
+// gone to sleep between jobs.
+TEST(RopeWorkers, EveryIndexRunsOnceAndIsDoneWhenRunReturns) {
+  for (const int threads : {1, 2, 4}) {
+    Workers workers(threads);
+    EXPECT_EQ(workers.Threads(), threads);
+    for (const int count : {0, 1, 3, 1000}) {
+      std::vector<int> hits(static_cast<std::size_t>(count), 0);
+      workers.Run(count, [&](int i) { ++hits[static_cast<std::size_t>(i)]; });
+      for (int i = 0; i < count; ++i)
+        ASSERT_EQ(hits[static_cast<std::size_t>(i)], 1) << threads << " threads, item " << i;
+    }
+    long sum = 0;
+    std::vector<long> part(8);
+    for (int job = 0; job < 2000; ++job) {
+      if (job % 500 == 499) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      workers.Run(8, [&](int i) { part[static_cast<std::size_t>(i)] = job + i; });
+      for (const long p : part)
+        sum += p;
+    }
+    EXPECT_EQ(sum, 8L * (1999L * 2000L / 2) + 2000L * 28L) << threads << " threads";
+  }
+}
+
+}  // namespace
+}  // namespace rope
