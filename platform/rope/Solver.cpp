@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include <glm/geometric.hpp>
@@ -156,6 +157,59 @@ inline F4 Clamp01(F4 v) {
   return v < zero ? zero : (one < v ? one : v);
 }
 
+using I4 = int __attribute__((vector_size(16)));
+
+inline Four Select(I4 m, const Four& a, const Four& b) {
+  return {m ? a.x : b.x, m ? a.y : b.y, m ? a.z : b.z};
+}
+inline Four Splat(const glm::vec3& v) {
+  return {F4{} + v.x, F4{} + v.y, F4{} + v.z};
+}
+inline Four operator*(const Four& a, float s) {
+  return a * (F4{} + s);
+}
+inline F4 Sqrt(F4 v) {
+  for (int l = 0; l < 4; ++l)
+    v[l] = std::sqrt(v[l]);
+  return v;
+}
+// A row of four: x, y, z of the four lanes, 12 floats.
+inline F4 LoadLane(const float* p) {
+  F4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline Four LoadRow(const float* p) {
+  return {LoadLane(p), LoadLane(p + 4), LoadLane(p + 8)};
+}
+inline void StoreRow(float* p, const Four& v) {
+  std::memcpy(p, &v.x, sizeof v.x);
+  std::memcpy(p + 4, &v.y, sizeof v.y);
+  std::memcpy(p + 8, &v.z, sizeof v.z);
+}
+inline void StoreLane(float* p, F4 v) {
+  std::memcpy(p, &v, sizeof v);
+}
+inline void PutLane(float* row, int l, const glm::vec3& v) {
+  row[l] = v.x;
+  row[4 + l] = v.y;
+  row[8 + l] = v.z;
+}
+inline glm::vec3 GetLane(const float* row, int l) {
+  return {row[l], row[4 + l], row[8 + l]};
+}
+// Lane l of row rows[l] (row 0 where that is negative).
+inline Four Gather(const float* X, I4 rows) {
+  Four out;
+  for (int l = 0; l < 4; ++l) {
+    const float* row = X + std::max(rows[l], 0) * 12;
+    out.x[l] = row[l];
+    out.y[l] = row[4 + l];
+    out.z[l] = row[8 + l];
+  }
+  return out;
+}
+
 struct Measured {
   float s[4], t[4], dx[4], dy[4], dz[4];
 };
@@ -275,7 +329,6 @@ void Solver::Place(Actor& actor) {
     w_.resize(n);
     wc_.resize(n);
     travel_.resize(n);
-    xm_.resize(n);
     restNext_.resize(n);
     tetherA_.resize(n);
     tetherB_.resize(n);
@@ -383,6 +436,7 @@ void Solver::Step(float dt) {
   const float h = dt / static_cast<float>(n);
   PrepareStep(dt);
   BuildPairs(dt);
+  PlanBlocks();
   for (int k = 0; k < n; ++k)
     Substep(h, k, n);
   EndSubsteps(h);
@@ -858,149 +912,229 @@ void Solver::Substep(float h, int k, int count) {
     if (ap->blueprint_ && ap->sleeping_)
       for (int p = ap->pinFirst_; p < ap->pinFirst_ + ap->pinCount_; ++p)
         x_[pinIndex_[p]] = Lerp(pinStart_[p], pinEnd_[p], alpha);
-  Spread((awake_.size() + kRopeGroup - 1) / kRopeGroup,
-         [&](std::size_t g) { MoveRopes(g, h, k, count); });
+  Spread(blocks_.size(), [&](std::size_t b) { MoveRopes(b, h, k, count); });
   CollidePairs(k == 0);
 }
 
-// The passes of one group of ropes, which touch only the group's own particles.
-void Solver::MoveRopes(std::size_t group, float h, int k, int count) {
+void Solver::PlanBlocks() {
+  blocks_.clear();
+  int rows = 0;
+  for (std::size_t r = 0; r < awake_.size(); r += 4) {
+    Block b{{nullptr, nullptr, nullptr, nullptr}, 0, rows};
+    for (std::size_t l = 0; l < 4 && r + l < awake_.size(); ++l) {
+      b.rope[l] = awake_[r + l];
+      b.rows = std::max(b.rows, b.rope[l]->count_);
+    }
+    rows += b.rows;
+    blocks_.push_back(b);
+  }
+  const std::size_t n = static_cast<std::size_t>(rows);
+  laneX_.resize(n * 12);
+  laneXp_.resize(n * 12);
+  laneV_.resize(n * 12);
+  laneXm_.resize(n * 12);
+  laneTravel_.resize(n * 4);
+  laneFixed_.resize(n * 16);
+  laneTether_.resize(n * 8);
+}
+
+// The particle passes of one block of four ropes, which touch only the block's own particles.
+// Each lane does what a loop over its rope alone would, operation for operation, so the
+// result is the same to the bit; where that loop would skip a particle, the lane keeps it.
+void Solver::MoveRopes(std::size_t index, float h, int k, int count) {
+  const Block& blk = blocks_[index];
   const bool first = k == 0;
   const float alpha = static_cast<float>(k + 1) / static_cast<float>(count);
-  const glm::vec3 gh = def_.gravity * h;
   const float damp = std::max(0.0f, 1.0f - def_.damping * h);
   const float invH = 1.0f / h;
   const float bendAlpha = def_.bendCompliance * invH * invH;
-  Actor* const* const ropes = awake_.data() + group * kRopeGroup;
-  const std::size_t lanes = std::min(kRopeGroup, awake_.size() - group * kRopeGroup);
+  const int rows = blk.rows;
+  const std::size_t at = static_cast<std::size_t>(blk.at);
+  float* const X = laneX_.data() + at * 12;
+  float* const XP = laneXp_.data() + at * 12;
+  float* const V = laneV_.data() + at * 12;
+  float* const XM = laneXm_.data() + at * 12;
+  float* const TR = laneTravel_.data() + at * 4;
+  float* const F = laneFixed_.data() + at * 16;
+  int* const T = laneTether_.data() + at * 8;
+  int lo[4], n[4];
+  F4 scale{}, radius{}, vmax{};
+  for (int l = 0; l < 4; ++l) {
+    const Actor* rope = blk.rope[l];
+    lo[l] = rope ? rope->first_ : 0;
+    n[l] = rope ? rope->count_ : 0;
+    scale[l] = rope ? rope->scale_ : 0.0f;
+    radius[l] = rope ? rope->radius_ : 0.0f;
+    vmax[l] = rope ? def_.maxTravel * rope->radius_ * invH : 0.0f;
+  }
+
+  // In: the positions, and once a step what stays through it. Padding is still and held.
+  if (first) {
+    std::fill(X, X + static_cast<std::size_t>(rows) * 12, 0.0f);
+    std::fill(V, V + static_cast<std::size_t>(rows) * 12, 0.0f);
+    std::fill(F, F + static_cast<std::size_t>(rows) * 16, 0.0f);
+    std::fill(T, T + static_cast<std::size_t>(rows) * 8, -1);
+    for (int l = 0; l < 4; ++l) {
+      std::copy(x_.data() + lo[l], x_.data() + lo[l] + n[l], xs_.data() + lo[l]);
+      for (int j = 0; j < n[l]; ++j) {
+        const int i = lo[l] + j;
+        PutLane(V + j * 12, l, v_[i]);
+        float* f = F + j * 16;
+        f[l] = w_[i];
+        f[4 + l] = restNext_[i];
+        f[8 + l] = tetherLenA_[i];
+        f[12 + l] = tetherLenB_[i];
+        T[j * 8 + l] = tetherA_[i] >= 0 ? tetherA_[i] - lo[l] : -1;
+        T[j * 8 + 4 + l] = tetherB_[i] >= 0 ? tetherB_[i] - lo[l] : -1;
+      }
+    }
+  }
+  for (int l = 0; l < 4; ++l) {
+    std::copy(x_.data() + lo[l], x_.data() + lo[l] + n[l], xp_.data() + lo[l]);
+    for (int j = 0; j < n[l]; ++j)
+      PutLane(X + j * 12, l, x_[lo[l] + j]);
+  }
 
   // Predict. The velocity of the substep before is taken here rather than in a pass of its own.
-  glm::vec3* const x = x_.data();
-  glm::vec3* const xp = xp_.data();
-  glm::vec3* const v = v_.data();
-  const float* const w = w_.data();
-  for (std::size_t l = 0; l < lanes; ++l) {
-    const Actor* actor = ropes[l];
-    const int lo = actor->first_, hi = lo + actor->count_;
-    if (first) std::copy(x + lo, x + hi, xs_.data() + lo);
-    const float vmax = def_.maxTravel * actor->radius_ * invH;
-    const float vmax2 = vmax * vmax;
-    for (int i = lo; i < hi; ++i) {
-      const glm::vec3 xi = x[i];
-      glm::vec3 vi = first ? v[i] : (xi - xp[i]) * invH;
-      xp[i] = xi;
-      if (w[i] == 0.0f) {
-        v[i] = vi;
-        continue;
-      }
-      vi = (vi + gh) * damp;
-      const float s2 = glm::dot(vi, vi);
-      if (s2 > vmax2) vi *= vmax / std::sqrt(s2);
-      v[i] = vi;
-      x[i] = xi + vi * h;
-    }
-    for (int p = actor->pinFirst_; p < actor->pinFirst_ + actor->pinCount_; ++p)
-      x[pinIndex_[p]] = Lerp(pinStart_[p], pinEnd_[p], alpha);
+  const Four gh = Splat(def_.gravity * h);
+  const F4 vmax2 = vmax * vmax;
+  for (int j = 0; j < rows; ++j) {
+    const Four xi = LoadRow(X + j * 12);
+    Four vi = first ? LoadRow(V + j * 12) : (xi - LoadRow(XP + j * 12)) * invH;
+    StoreRow(XP + j * 12, xi);
+    vi = (vi + gh) * damp;
+    const F4 s2 = Dot(vi, vi);
+    vi = Select(s2 > vmax2, vi * (vmax / Sqrt(s2)), vi);
+    StoreRow(X + j * 12, Select(LoadLane(F + j * 16) != 0.0f, xi + vi * h, xi));
+  }
+  for (int l = 0; l < 4; ++l) {
+    const Actor* rope = blk.rope[l];
+    if (!rope) continue;
+    for (int p = rope->pinFirst_; p < rope->pinFirst_ + rope->pinCount_; ++p)
+      PutLane(X + (pinIndex_[p] - lo[l]) * 12, l, Lerp(pinStart_[p], pinEnd_[p], alpha));
   }
 
   // Stretch, zero compliance, swept from one end and then, next substep, from the other, so
-  // neither end lags. Each sweep is one long chain of dependent steps; ropes are independent,
-  // so the group's ropes are swept side by side for the processor to overlap.
-  const float* const rest = restNext_.data();
-  const bool forward = k % 2 == 0;
-  {
-    int laneAt[kRopeGroup], laneLinks[kRopeGroup];
-    float laneScale[kRopeGroup];
-    int maxLinks = 0;
-    const int dir = forward ? 1 : -1;
-    for (std::size_t l = 0; l < lanes; ++l) {
-      const Actor* actor = ropes[l];
-      laneLinks[l] = actor->count_ - 1;
-      laneAt[l] = forward ? actor->first_ : actor->first_ + laneLinks[l] - 1;
-      laneScale[l] = actor->scale_;
-      maxLinks = std::max(maxLinks, laneLinks[l]);
-    }
-    for (int j = 0; j < maxLinks; ++j)
-      for (std::size_t l = 0; l < lanes; ++l) {
-        if (j >= laneLinks[l]) continue;
-        const int i = laneAt[l];
-        laneAt[l] += dir;
-        const float wsum = w[i] + w[i + 1];
-        if (wsum == 0.0f) continue;
-        const glm::vec3 d = x[i + 1] - x[i];
-        const float len2 = glm::dot(d, d);
-        if (len2 < 1e-18f) continue;
-        const float len = std::sqrt(len2);
-        const glm::vec3 corr = d * ((len - rest[i] * laneScale[l]) / (len * wsum));
-        x[i] += corr * w[i];
-        x[i + 1] -= corr * w[i + 1];
+  // neither end lags. Each sweep is one long chain of dependent steps, the four ropes' side by
+  // side. Link j joins rows j and j + 1.
+  const I4 links = I4{n[0], n[1], n[2], n[3]} - 1;
+  auto link = [&](int j, Four& a, Four& b) {
+    const F4 wa = LoadLane(F + j * 16), wb = LoadLane(F + (j + 1) * 16);
+    const F4 wsum = wa + wb;
+    const Four d = b - a;
+    const F4 len2 = Dot(d, d);
+    const F4 len = Sqrt(len2);
+    const Four corr = d * ((len - LoadLane(F + j * 16 + 4) * scale) / (len * wsum));
+    const I4 on = (I4{} + j < links) & (wsum != 0.0f) & (len2 >= 1e-18f);
+    a = Select(on, a + corr * wa, a);
+    b = Select(on, b - corr * wb, b);
+  };
+  if (rows > 1) {
+    if (k % 2 == 0) {
+      Four a = LoadRow(X);
+      for (int j = 0; j + 1 < rows; ++j) {
+        Four b = LoadRow(X + (j + 1) * 12);
+        link(j, a, b);
+        StoreRow(X + j * 12, a);
+        a = b;
       }
+      StoreRow(X + (rows - 1) * 12, a);
+    } else {
+      Four b = LoadRow(X + (rows - 1) * 12);
+      for (int j = rows - 2; j >= 0; --j) {
+        Four a = LoadRow(X + j * 12);
+        link(j, a, b);
+        StoreRow(X + (j + 1) * 12, b);
+        b = a;
+      }
+      StoreRow(X, b);
+    }
   }
 
-  const int* const tetherA = tetherA_.data();
-  const int* const tetherB = tetherB_.data();
-  const float* const tetherLenA = tetherLenA_.data();
-  const float* const tetherLenB = tetherLenB_.data();
+  // Bending: the middle particle is drawn towards the centroid of its triple, in three
+  // interleaved passes, so no triple waits on the one before.
+  const I4 counts{n[0], n[1], n[2], n[3]};
+  if (bendAlpha < 1e9f)
+    for (int color = 0; color < 3; ++color)
+      for (int i = 1 + color; i + 1 < rows; i += 3) {
+        const F4 w0 = LoadLane(F + (i - 1) * 16), w1 = LoadLane(F + i * 16);
+        const F4 w2 = LoadLane(F + (i + 1) * 16);
+        const F4 wsum = (w0 + 4.0f * w1 + w2) * (1.0f / 9.0f);
+        const Four x0 = LoadRow(X + (i - 1) * 12), x1 = LoadRow(X + i * 12);
+        const Four x2 = LoadRow(X + (i + 1) * 12);
+        const Four d = x1 - (x0 + x1 + x2) * (1.0f / 3.0f);
+        const I4 on = (I4{} + (i + 1) < counts) & (wsum != 0.0f) & (Dot(d, d) >= 1e-18f);
+        const Four nn = d * (-1.0f / (wsum + bendAlpha));  // d/|d| times the step
+        StoreRow(X + (i - 1) * 12, Select(on, x0 - nn * (w0 * (1.0f / 3.0f)), x0));
+        StoreRow(X + i * 12, Select(on, x1 + nn * (w1 * (2.0f / 3.0f)), x1));
+        StoreRow(X + (i + 1) * 12, Select(on, x2 - nn * (w2 * (1.0f / 3.0f)), x2));
+      }
+
+  // Tethers (one-sided: only the free particle moves), then the board, particle by particle.
+  // A tether's far end is held, so no particle here moves it.
   const bool hasPlane = plane_.has_value();
-  const glm::vec3 planeN = hasPlane ? plane_->normal : glm::vec3(0.0f);
+  const Four planeN = Splat(hasPlane ? plane_->normal : glm::vec3(0.0f));
   const float planeOffset = hasPlane ? plane_->offset : 0.0f;
-  const bool hasBoxes = !boxes_.empty();
-  const float mu = def_.friction;
-  float* const travel = travel_.data();
-  glm::vec3* const xm = xm_.data();
-  for (std::size_t rope = 0; rope < lanes; ++rope) {
-    const Actor* actor = ropes[rope];
-    const int lo = actor->first_, hi = lo + actor->count_;
-    const float scale = actor->scale_;
-    // Bending: the middle particle is drawn towards the centroid of its triple, in three
-    // interleaved passes for the same reason.
-    if (bendAlpha < 1e9f)
-      for (int color = 0; color < 3; ++color)
-        for (int i = lo + 1 + color; i + 1 < hi; i += 3) {
-          const float w0 = w[i - 1], w1 = w[i], w2 = w[i + 1];
-          const float wsum = (w0 + 4.0f * w1 + w2) * (1.0f / 9.0f);
-          if (wsum == 0.0f) continue;
-          const glm::vec3 d = x[i] - (x[i - 1] + x[i] + x[i + 1]) * (1.0f / 3.0f);
-          if (glm::dot(d, d) < 1e-18f) continue;
-          const glm::vec3 n = d * (-1.0f / (wsum + bendAlpha));  // d/|d| times the step
-          x[i - 1] -= n * (w0 * (1.0f / 3.0f));
-          x[i] += n * (w1 * (2.0f / 3.0f));
-          x[i + 1] -= n * (w2 * (1.0f / 3.0f));
-        }
-    // Tethers (one-sided: only the free particle moves), then the board, particle by particle.
-    const float r = actor->radius_;
-    for (int i = lo; i < hi; ++i) {
-      if (w[i] == 0.0f) continue;
-      glm::vec3 xi = x[i];
-      const int pa = tetherA[i];
-      if (pa >= 0) {
-        const float l = tetherLenA[i] * scale;
-        const glm::vec3 d = xi - x[pa];
-        const float d2 = glm::dot(d, d);
-        if (d2 > l * l) xi -= d * (1.0f - l / std::sqrt(d2));
+  const F4 mu = F4{} + def_.friction;
+  I4 lastTo[2] = {I4{} - 2, I4{} - 2};  // most rows share their tethers' ends with the last
+  Four xt[2];
+  for (int j = 0; j < rows; ++j) {
+    const I4 free = LoadLane(F + j * 16) != 0.0f;
+    Four xi = LoadRow(X + j * 12);
+    for (int side = 0; side < 2; ++side) {
+      I4 to;
+      std::memcpy(&to, T + j * 8 + side * 4, sizeof to);
+      if (std::memcmp(&to, &lastTo[side], sizeof to) != 0) {
+        xt[side] = Gather(X, to);
+        lastTo[side] = to;
       }
-      const int pb = tetherB[i];
-      if (pb >= 0) {
-        const float l = tetherLenB[i] * scale;
-        const glm::vec3 d = xi - x[pb];
-        const float d2 = glm::dot(d, d);
-        if (d2 > l * l) xi -= d * (1.0f - l / std::sqrt(d2));
-      }
-      if (hasPlane) {
-        const float dist = glm::dot(planeN, xi) - planeOffset - r;
-        if (dist < 0.0f) BoardContact(xi, xp[i], planeN, -dist, mu);
-      }
-      x[i] = xi;
-      if (hasBoxes) CollideBoxes(i, r);
+      const F4 l = LoadLane(F + j * 16 + 8 + side * 4) * scale;
+      const Four d = xi - xt[side];
+      const F4 d2 = Dot(d, d);
+      xi = Select(free & (to >= 0) & (d2 > l * l), xi - d * (1.0f - l / Sqrt(d2)), xi);
     }
-    // How far each particle may have moved since this step's first measurements: the sum of
-    // its moves between measurements, each taken along the axes (never less than its length).
-    for (int i = lo; i < hi; ++i) {
-      const glm::vec3 d = glm::abs(x[i] - xm[i]);
-      travel[i] = first ? 0.0f : travel[i] + d.x + d.y + d.z;
-      xm[i] = x[i];
+    if (hasPlane) {
+      const F4 dist = Dot(planeN, xi) - planeOffset - radius;
+      const F4 pen = -dist;
+      const Four xc = xi + planeN * pen;
+      const Four rel = xc - LoadRow(XP + j * 12);
+      const Four tang = rel - planeN * Dot(rel, planeN);
+      const F4 tl2 = Dot(tang, tang);
+      const F4 limit = mu * pen;
+      const Four slide = Select(tl2 <= limit * limit, tang, tang * (limit / Sqrt(tl2)));
+      xi = Select(free & (dist < 0.0f), xc - slide, xi);
+    }
+    StoreRow(X + j * 12, xi);
+  }
+
+  // Out; boxes, rare, particle by particle.
+  const bool hasBoxes = !boxes_.empty();
+  for (int l = 0; l < 4; ++l) {
+    const Actor* rope = blk.rope[l];
+    if (!rope) continue;
+    for (int j = 0; j < n[l]; ++j) {
+      const int i = lo[l] + j;
+      x_[i] = GetLane(X + j * 12, l);
+      if (hasBoxes && w_[i] != 0.0f) {
+        CollideBoxes(i, rope->radius_);
+        PutLane(X + j * 12, l, x_[i]);
+      }
     }
   }
+  // How far each particle may have moved since this step's first measurements: the sum of its
+  // moves between measurements, each taken along the axes (never less than its length).
+  const F4 sign = -(F4{} + 0.0f);
+  auto abs = [&](F4 v) { return (F4)((I4)v & ~(I4)sign); };
+  for (int j = 0; j < rows; ++j) {
+    const Four xi = LoadRow(X + j * 12);
+    const Four d = xi - LoadRow(XM + j * 12);
+    const F4 sum = LoadLane(TR + j * 4) + abs(d.x) + abs(d.y) + abs(d.z);
+    StoreLane(TR + j * 4, first ? F4{} : sum);
+    StoreRow(XM + j * 12, xi);
+  }
+  for (int l = 0; l < 4; ++l)
+    for (int j = 0; j < n[l]; ++j)
+      travel_[lo[l] + j] = TR[j * 4 + l];
 }
 
 void Solver::CollideBoxes(int i, float r) {

@@ -124,7 +124,8 @@ class Solver {
   template <class Fn>
   void Spread(std::size_t count, Fn&& fn);
   void Substep(float h, int k, int n);
-  void MoveRopes(std::size_t group, float h, int k, int n);
+  void PlanBlocks();
+  void MoveRopes(std::size_t block, float h, int k, int n);
   void EndSubsteps(float h);
   bool Settle(std::size_t k, const glm::vec3* x);
   void SettleNear(const glm::vec3* x);
@@ -150,7 +151,6 @@ class Solver {
   std::vector<float> wc_;        // inverse mass for collisions this step (0 while asleep)
   std::vector<float> restNext_;  // unscaled rest length to the next particle
   std::vector<float> travel_;    // how far it may have moved this step (see CollidePairs)
-  std::vector<glm::vec3> xm_;    // where it was at the last substep's measurements
   std::vector<int> tetherA_, tetherB_;
   std::vector<float> tetherLenA_, tetherLenB_;
   std::vector<Actor*> owner_;
@@ -162,6 +162,19 @@ class Solver {
 
   // Per-step work lists.
   std::vector<Actor*> awake_;
+  // The awake ropes four side by side, one particle of each per row, for the particle passes
+  // to run in the processor's vector lanes. Per row: x, y, z of the four (12 floats) in the
+  // position arrays (now, at the substep's start, velocity at the step's start, at the last
+  // measurements); travel (4); inverse mass, rest length, the two tether lengths (16) in
+  // laneFixed_; the two tethers' rows (8) in laneTether_. A lane past its rope's end is padding.
+  struct Block {
+    Actor* rope[4];
+    int rows;  // particles of its longest rope
+    int at;    // its first row
+  };
+  std::vector<Block> blocks_;
+  std::vector<float> laneX_, laneXp_, laneV_, laneXm_, laneTravel_, laneFixed_;
+  std::vector<int> laneTether_;
   std::vector<int> segs_;
   std::vector<glm::vec3> segMin_, segMax_;
   std::vector<float> segExtent_;
