@@ -8,6 +8,11 @@
 
 #include <glm/geometric.hpp>
 
+#if defined(__SSE__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
+
 #include "platform/rope/Workers.h"
 
 namespace rope {
@@ -186,6 +191,14 @@ inline void StoreRow(float* p, const Four& v) {
   std::memcpy(p, &v.x, sizeof v.x);
   std::memcpy(p + 4, &v.y, sizeof v.y);
   std::memcpy(p + 8, &v.z, sizeof v.z);
+}
+// Whether any lane is set, for passes that most rows skip.
+inline bool Any(I4 m) {
+#if defined(__SSE__)
+  return _mm_movemask_ps(_mm_castsi128_ps(reinterpret_cast<__m128i>(m))) != 0;
+#else
+  return (m[0] | m[1] | m[2] | m[3]) != 0;
+#endif
 }
 inline void StoreLane(float* p, F4 v) {
   std::memcpy(p, &v, sizeof v);
@@ -936,6 +949,7 @@ void Solver::PlanBlocks() {
   laneTravel_.resize(n * 4);
   laneFixed_.resize(n * 16);
   laneTether_.resize(n * 8);
+  laneBend_.resize(n * 8);
 }
 
 // The particle passes of one block of four ropes, which touch only the block's own particles.
@@ -957,6 +971,7 @@ void Solver::MoveRopes(std::size_t index, float h, int k, int count) {
   float* const TR = laneTravel_.data() + at * 4;
   float* const F = laneFixed_.data() + at * 16;
   int* const T = laneTether_.data() + at * 8;
+  float* const B = laneBend_.data() + at * 8;
   int lo[4], n[4];
   F4 scale{}, radius{}, vmax{};
   for (int l = 0; l < 4; ++l) {
@@ -988,6 +1003,14 @@ void Solver::MoveRopes(std::size_t index, float h, int k, int count) {
         T[j * 8 + 4 + l] = tetherB_[i] >= 0 ? tetherB_[i] - lo[l] : -1;
       }
     }
+    // Each triple's weight and step (bendAlpha is the same all step).
+    for (int i = 1; i + 1 < rows; ++i) {
+      const F4 w0 = LoadLane(F + (i - 1) * 16), w1 = LoadLane(F + i * 16);
+      const F4 w2 = LoadLane(F + (i + 1) * 16);
+      const F4 wsum = (w0 + 4.0f * w1 + w2) * (1.0f / 9.0f);
+      StoreLane(B + i * 8, wsum);
+      StoreLane(B + i * 8 + 4, -1.0f / (wsum + bendAlpha));
+    }
   }
   for (int l = 0; l < 4; ++l) {
     std::copy(x_.data() + lo[l], x_.data() + lo[l] + n[l], xp_.data() + lo[l]);
@@ -1004,7 +1027,8 @@ void Solver::MoveRopes(std::size_t index, float h, int k, int count) {
     StoreRow(XP + j * 12, xi);
     vi = (vi + gh) * damp;
     const F4 s2 = Dot(vi, vi);
-    vi = Select(s2 > vmax2, vi * (vmax / Sqrt(s2)), vi);
+    const I4 fast = s2 > vmax2;
+    if (Any(fast)) vi = Select(fast, vi * (vmax / Sqrt(s2)), vi);
     StoreRow(X + j * 12, Select(LoadLane(F + j * 16) != 0.0f, xi + vi * h, xi));
   }
   for (int l = 0; l < 4; ++l) {
@@ -1059,12 +1083,12 @@ void Solver::MoveRopes(std::size_t index, float h, int k, int count) {
       for (int i = 1 + color; i + 1 < rows; i += 3) {
         const F4 w0 = LoadLane(F + (i - 1) * 16), w1 = LoadLane(F + i * 16);
         const F4 w2 = LoadLane(F + (i + 1) * 16);
-        const F4 wsum = (w0 + 4.0f * w1 + w2) * (1.0f / 9.0f);
+        const F4 wsum = LoadLane(B + i * 8);
         const Four x0 = LoadRow(X + (i - 1) * 12), x1 = LoadRow(X + i * 12);
         const Four x2 = LoadRow(X + (i + 1) * 12);
         const Four d = x1 - (x0 + x1 + x2) * (1.0f / 3.0f);
         const I4 on = (I4{} + (i + 1) < counts) & (wsum != 0.0f) & (Dot(d, d) >= 1e-18f);
-        const Four nn = d * (-1.0f / (wsum + bendAlpha));  // d/|d| times the step
+        const Four nn = d * LoadLane(B + i * 8 + 4);  // d/|d| times the step
         StoreRow(X + (i - 1) * 12, Select(on, x0 - nn * (w0 * (1.0f / 3.0f)), x0));
         StoreRow(X + i * 12, Select(on, x1 + nn * (w1 * (2.0f / 3.0f)), x1));
         StoreRow(X + (i + 1) * 12, Select(on, x2 - nn * (w2 * (1.0f / 3.0f)), x2));
@@ -1091,18 +1115,22 @@ void Solver::MoveRopes(std::size_t index, float h, int k, int count) {
       const F4 l = LoadLane(F + j * 16 + 8 + side * 4) * scale;
       const Four d = xi - xt[side];
       const F4 d2 = Dot(d, d);
-      xi = Select(free & (to >= 0) & (d2 > l * l), xi - d * (1.0f - l / Sqrt(d2)), xi);
+      const I4 taut = free & (to >= 0) & (d2 > l * l);
+      if (Any(taut)) xi = Select(taut, xi - d * (1.0f - l / Sqrt(d2)), xi);
     }
-    if (hasPlane) {
-      const F4 dist = Dot(planeN, xi) - planeOffset - radius;
+    const F4 dist = Dot(planeN, xi) - planeOffset - radius;
+    const I4 onBoard = free & (dist < 0.0f);
+    if (hasPlane && Any(onBoard)) {
       const F4 pen = -dist;
       const Four xc = xi + planeN * pen;
       const Four rel = xc - LoadRow(XP + j * 12);
       const Four tang = rel - planeN * Dot(rel, planeN);
       const F4 tl2 = Dot(tang, tang);
       const F4 limit = mu * pen;
-      const Four slide = Select(tl2 <= limit * limit, tang, tang * (limit / Sqrt(tl2)));
-      xi = Select(free & (dist < 0.0f), xc - slide, xi);
+      const I4 held = tl2 <= limit * limit;
+      const Four slide =
+          Any(onBoard & ~held) ? Select(held, tang, tang * (limit / Sqrt(tl2))) : tang;
+      xi = Select(onBoard, xc - slide, xi);
     }
     StoreRow(X + j * 12, xi);
   }

@@ -175,6 +175,7 @@ class Solver {
   std::vector<Block> blocks_;
   std::vector<float> laneX_, laneXp_, laneV_, laneXm_, laneTravel_, laneFixed_;
   std::vector<int> laneTether_;
+  std::vector<float> laneBend_;  // per row: each triple's weight (4) and step (4)
   std::vector<int> segs_;
   std::vector<glm::vec3> segMin_, segMax_;
   std::vector<float> segExtent_;
