@@ -1237,7 +1237,8 @@ void Solver::SettleNear(const glm::vec3* x) {
 }
 
 // One pair of the measuring pass, from its closest points and their difference.
-inline void Solver::MeasureOne(std::size_t k, float s, float t, const glm::vec3& d, PairRun& out) {
+[[gnu::always_inline]] inline void Solver::MeasureOne(std::size_t k, float s, float t,
+                                                      const glm::vec3& d, PairRun& out) {
   const glm::vec3* const xp = xp_.data();
   const int a = pairA_[k], b = pairB_[k];
   const float R = pairR_[k];
@@ -1330,16 +1331,25 @@ void Solver::ScreenAndMeasure(std::size_t run, bool first) {
   }
   const int* const screened = out.screened.data();
   const std::size_t m = out.screened.size();
-  for (std::size_t i0 = 0; i0 < m; i0 += 4) {
-    const std::size_t lanes = std::min<std::size_t>(4, m - i0);
-    int chunk[4];
-    for (std::size_t l = 0; l < 4; ++l)
-      chunk[l] = screened[i0 + std::min(l, lanes - 1)];
-    Measured four;
-    MeasureFour(x, pa, pb, chunk, four);
-    for (std::size_t l = 0; l < lanes; ++l)
-      MeasureOne(static_cast<std::size_t>(chunk[l]), four.s[l], four.t[l],
-                 glm::vec3(four.dx[l], four.dy[l], four.dz[l]), out);
+  // A batch of fours is measured before any is taken in, so the fours' long chains of
+  // divisions overlap.
+  constexpr std::size_t kBatch = 8;
+  for (std::size_t b0 = 0; b0 < m; b0 += 4 * kBatch) {
+    const std::size_t bEnd = std::min(m, b0 + 4 * kBatch);
+    int chunk[kBatch][4];
+    Measured four[kBatch];
+    for (std::size_t g = 0; b0 + 4 * g < bEnd; ++g) {
+      const std::size_t i0 = b0 + 4 * g;
+      const std::size_t lanes = std::min<std::size_t>(4, bEnd - i0);
+      for (std::size_t l = 0; l < 4; ++l)
+        chunk[g][l] = screened[i0 + std::min(l, lanes - 1)];
+      MeasureFour(x, pa, pb, chunk[g], four[g]);
+    }
+    for (std::size_t i = b0; i < bEnd; ++i) {
+      const std::size_t g = (i - b0) / 4, l = (i - b0) % 4;
+      MeasureOne(static_cast<std::size_t>(chunk[g][l]), four[g].s[l], four[g].t[l],
+                 glm::vec3(four[g].dx[l], four[g].dy[l], four[g].dz[l]), out);
+    }
   }
 }
 
