@@ -305,13 +305,29 @@ void Solver::RemoveActor(Actor& actor) {
   std::erase_if(actors_, [&](const std::unique_ptr<Actor>& a) { return a.get() == &actor; });
 }
 
+void Solver::WakeAll() {
+  for (auto& a : actors_)
+    a->Wake();
+}
+
+void Solver::Ground(const PlaneCollider& plane) {
+  plane_ = plane;
+  WakeAll();
+}
+
+void Solver::ClearGround() {
+  plane_.reset();
+  WakeAll();
+}
+
 int Solver::AddBox(const BoxCollider& box) {
   boxes_.emplace_back(nextBoxId_, box);
+  WakeAll();
   return nextBoxId_++;
 }
 
 void Solver::RemoveBox(int id) {
-  std::erase_if(boxes_, [id](const auto& b) { return b.first == id; });
+  if (std::erase_if(boxes_, [id](const auto& b) { return b.first == id; }) > 0) WakeAll();
 }
 
 Actor* Solver::ActorOf(int solverIndex) const {

@@ -82,8 +82,9 @@ class Solver {
   void RemoveActor(Actor& actor);
   const std::vector<std::unique_ptr<Actor>>& Actors() const { return actors_; }
 
-  void Ground(const PlaneCollider& plane) { plane_ = plane; }
-  void ClearGround() { plane_.reset(); }
+  // A changed board wakes the ropes: one asleep on a removed box would stay in the air.
+  void Ground(const PlaneCollider& plane);
+  void ClearGround();
   int AddBox(const BoxCollider& box);  // returns an id for RemoveBox
   void RemoveBox(int id);
 
@@ -111,6 +112,7 @@ class Solver {
     int count;
   };
 
+  void WakeAll();
   void Place(Actor& actor);
   void Release(Actor& actor);
   void RefreshPins(Actor& actor);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -362,6 +363,50 @@ TEST(RopeSolver, UnderTwoSegmentsRopesStillMoveAndARemovedOneIsForgotten) {
     solver.Step(kDt);
   EXPECT_TRUE(AllFinite(solver));
   EXPECT_EQ(solver.Actors().size(), 1u);
+}
+
+// Frame times become whole fixed steps; a stall runs a few and drops the rest rather than
+// catching up over the frames after it.
+TEST(RopeSolver, AdvanceRunsWholeFixedStepsAndDropsABacklog) {
+  Solver solver;  // 1/60 s steps, at most 4 an advance
+  AddRope(solver, {0, 1, 0}, {1, 1, 0}, 10, 0.03f, 0, true, false);
+  struct Case {
+    float frame;
+    int steps;
+  };
+  const Case cases[] = {{1.0f / 60.0f, 1}, {1.0f / 120.0f, 0}, {1.0f / 120.0f, 1},
+                        {0.051f, 3},       {1.0f, 4},          {1.0f / 60.0f, 1},
+                        {0.0f, 0},         {-1.0f, 0},         {std::nanf(""), 0}};
+  std::int64_t total = 0;
+  for (const Case& c : cases) {
+    const int steps = solver.Advance(c.frame);
+    EXPECT_EQ(steps, c.steps) << "frame " << c.frame;
+    total += steps;
+  }
+  EXPECT_EQ(solver.StepCount(), total);
+  EXPECT_TRUE(AllFinite(solver));
+}
+
+TEST(RopeSolver, OriginPlacesTheLayoutAndARemovedBoxLetsTheRopeFall) {
+  Solver solver;
+  const int box = solver.AddBox({Pose{{5, 0.4f, 0}, {}}, {1, 0.1f, 1}});
+  auto& actor = solver.AddActor("r");
+  actor.Origin(Pose{{5, 0.6f, 0}, glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0))});
+  actor.AssignBlueprint(std::make_shared<const Blueprint>(
+      Blueprint::Straight({-0.5f, 0, 0}, {0.5f, 0, 0}, 11, 0.03f)));
+  // Rope space x turns to world -z about the origin.
+  EXPECT_NEAR(glm::distance(actor.Position(0), glm::vec3(5, 0.6f, 0.5f)), 0.0f, 1e-5f);
+  EXPECT_NEAR(glm::distance(actor.Position(10), glm::vec3(5, 0.6f, -0.5f)), 0.0f, 1e-5f);
+  for (int i = 0; i < 120; ++i)
+    solver.Step(kDt);
+  EXPECT_NEAR(actor.Position(5).y, 0.5f + 0.03f, 0.005f) << "rests on the box";
+  ASSERT_TRUE(actor.IsSleeping());
+  solver.RemoveBox(box);
+  solver.RemoveBox(box + 100);  // an unknown id changes nothing
+  for (int i = 0; i < 30; ++i)
+    solver.Step(kDt);
+  EXPECT_LT(actor.Position(5).y, 0.2f) << "falls once the box is gone";
+  EXPECT_TRUE(AllFinite(solver));
 }
 
 }  // namespace
