@@ -173,6 +173,9 @@ inline Four Splat(const glm::vec3& v) {
 inline Four operator*(const Four& a, float s) {
   return a * (F4{} + s);
 }
+inline F4 Abs(F4 v) {  // the sign bit cleared, without a branch
+  return reinterpret_cast<F4>(reinterpret_cast<I4>(v) & (I4{} + 0x7fffffff));
+}
 inline F4 Sqrt(F4 v) {
   for (int l = 0; l < 4; ++l)
     v[l] = std::sqrt(v[l]);
@@ -1167,12 +1170,10 @@ void Solver::MoveRopes(std::size_t index, float h, int k, int count) {
   }
   // How far each particle may have moved since this step's first measurements: the sum of its
   // moves between measurements, each taken along the axes (never less than its length).
-  const F4 sign = -(F4{} + 0.0f);
-  auto abs = [&](F4 v) { return (F4)((I4)v & ~(I4)sign); };
   for (int j = 0; j < rows; ++j) {
     const Four xi = LoadRow(X + j * 12);
     const Four d = xi - LoadRow(XM + j * 12);
-    const F4 sum = LoadLane(TR + j * 4) + abs(d.x) + abs(d.y) + abs(d.z);
+    const F4 sum = LoadLane(TR + j * 4) + Abs(d.x) + Abs(d.y) + Abs(d.z);
     StoreLane(TR + j * 4, first ? F4{} : sum);
     StoreRow(XM + j * 12, xi);
   }
