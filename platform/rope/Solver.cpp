@@ -805,7 +805,7 @@ void Solver::BuildPairs(float dt) {
   pairT_.resize(nPairs);
   pairMin_.assign(nPairs, kInf);
   pairSlack_.assign(nPairs, -1.0f);  // screened in the first substep
-  pairBase_.resize(nPairs);
+  pairBase_.assign(nPairs, 0.0f);    // travel counts from this step, not from another pair's
   pairState_.assign(nPairs, 0);
   pairActive_.assign(nPairs, 0);
 

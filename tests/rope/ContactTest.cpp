@@ -117,6 +117,27 @@ TEST(RopeContacts, ContactOnlyInAMiddleSubstepIsReported) {
   EXPECT_TRUE(solver.Contacts().empty());
 }
 
+// A rope carried far in one step by its pins, to rest on another, keeps reporting the contact
+// in the still steps after: how far a pair moved in the step before says nothing of this one.
+TEST(RopeContacts, ARopeCarriedFarOntoAnotherReportsTheContactInTheStepsAfter) {
+  SolverDef def;
+  def.substeps = 4;
+  def.gravity = {};
+  Solver solver(def);
+  AddRope(solver, {-0.5f, 0, 0}, {0.5f, 0, 0}, 2, 0.05f, 0, true, true);
+  auto mover =
+      AddRope(solver, {-0.1f, 0.105f, -3.0f}, {0.1f, 0.105f, -3.0f}, 2, 0.05f, 1, true, true);
+  solver.Step(kDt);
+  EXPECT_TRUE(solver.Contacts().empty());
+  mover.start->Target(Pose{{-0.1f, 0.105f, 0.0f}, {}});
+  mover.end->Target(Pose{{0.1f, 0.105f, 0.0f}, {}});
+  for (int step = 0; step < 5; ++step) {
+    solver.Step(kDt);
+    ASSERT_EQ(solver.Contacts().size(), 2u) << "step " << step;
+    EXPECT_NEAR(solver.Contacts()[0].distance, 0.005f, 1e-4f);
+  }
+}
+
 struct Degenerate {
   const char* name;
   std::vector<glm::vec3> a, b;
