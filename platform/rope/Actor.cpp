@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/base/Log.h"
 #include "platform/rope/Solver.h"
 
 namespace rope {
@@ -32,6 +33,15 @@ void Actor::ClearBlueprint() {
   count_ = 0;
   baseLength_ = 0.0f;
   scale_ = 1.0f;
+}
+
+void Actor::Origin(const Pose& pose) {
+  if (!pose.IsUsable()) {
+    platform::Log::Warning("rope '" + name_ +
+                           "': its origin is not finite or too far; kept as it was");
+    return;
+  }
+  origin_ = pose;
 }
 
 void Actor::Phase(int phase) {

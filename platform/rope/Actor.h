@@ -36,7 +36,7 @@ class Actor {
 
   // Where the rope's own space sits in the world; read when a blueprint is assigned.
   const Pose& Origin() const { return origin_; }
-  void Origin(const Pose& pose) { origin_ = pose; }
+  void Origin(const Pose& pose);  // one not finite (or too far) is refused with a warning
 
   int Phase() const { return phase_; }
   void Phase(int phase);

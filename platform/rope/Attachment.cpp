@@ -3,11 +3,17 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/base/Log.h"
 #include "platform/rope/Solver.h"
 
 namespace rope {
 
 void Attachment::Target(const Pose& pose) {
+  if (!pose.IsUsable()) {
+    WarnUnusable();
+    return;
+  }
+  warned_ = false;
   // A fixed pose is the caller moving the same target: a bound group follows it. Set again
   // unchanged (a caller that sets it every frame), it leaves a resting rope asleep.
   const bool wasFixed = kind_ == Kind::Fixed;
@@ -56,6 +62,14 @@ void Attachment::ClearGroup() {
   group_ = -1;
 }
 
+void Attachment::WarnUnusable() {
+  if (warned_) return;
+  warned_ = true;
+  platform::Log::Warning(
+      "rope '" + owner_->Name() +
+      "': an attachment's target is not finite or too far; its particles hold still");
+}
+
 Pose Attachment::CurrentPose() const {
   if (kind_ == Kind::Source && source_) return source_();
   return pose_;
@@ -64,6 +78,10 @@ Pose Attachment::CurrentPose() const {
 void Attachment::Bind() {
   if (bound_ || kind_ == Kind::None || group_ < 0 || !owner_->HasBlueprint()) return;
   const Pose pose = CurrentPose();
+  if (!pose.IsUsable()) {  // tried again each step
+    WarnUnusable();
+    return;
+  }
   const auto& group = owner_->CurrentBlueprint()->Groups()[static_cast<std::size_t>(group_)];
   particles_ = group.particles;
   offsets_.resize(particles_.size());

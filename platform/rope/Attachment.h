@@ -22,7 +22,9 @@ class Attachment {
   Attachment(const Attachment&) = delete;
   Attachment& operator=(const Attachment&) = delete;
 
-  // A fixed pose the caller updates as its target moves.
+  // A fixed pose the caller updates as its target moves. One that is not finite (or too far to
+  // measure) is refused with a warning; a source's is skipped for that step, the particles holding
+  // still.
   void Target(const Pose& pose);
   // A pose read once at the start of every step (and when binding).
   void Target(PoseSource source);
@@ -47,6 +49,7 @@ class Attachment {
 
   explicit Attachment(Actor& owner) : owner_(&owner) {}
   Pose CurrentPose() const;
+  void WarnUnusable();
   void Bind();
   void Unbind();
 
@@ -56,6 +59,7 @@ class Attachment {
   PoseSource source_;
   int group_ = -1;
   bool bound_ = false;
+  bool warned_ = false;             // of a target that is not finite, until it is again
   std::vector<int> particles_;      // rope-local particle indices of the group
   std::vector<glm::vec3> offsets_;  // each particle in the target's space at binding
 };

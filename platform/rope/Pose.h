@@ -4,6 +4,7 @@
 // frame, or a PoseSource the solver samples once at the start of every step).
 #pragma once
 
+#include <cmath>
 #include <functional>
 
 #include <glm/gtc/quaternion.hpp>
@@ -18,6 +19,13 @@ struct Pose {
   glm::vec3 TransformPoint(const glm::vec3& local) const { return position + rotation * local; }
   glm::vec3 InverseTransformPoint(const glm::vec3& world) const {
     return glm::conjugate(rotation) * (world - position);
+  }
+  // Finite, and near enough that squared distances stay finite in a float.
+  bool IsUsable() const {
+    constexpr float kFar = 1e18f;
+    return std::abs(position.x) < kFar && std::abs(position.y) < kFar &&
+           std::abs(position.z) < kFar && std::isfinite(rotation.w) && std::isfinite(rotation.x) &&
+           std::isfinite(rotation.y) && std::isfinite(rotation.z);
   }
 };
 

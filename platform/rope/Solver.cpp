@@ -89,6 +89,10 @@ glm::vec3 FallbackNormal(const glm::vec3& da, const glm::vec3& db) {
 }
 
 constexpr int kCoordLimit = (1 << 20) - 1;
+// Cells are at least an eighth of the longest segment's bounds, so no sound segment spans
+// more than nine; a span past this is a blown-up segment's.
+constexpr int kMaxCellSpan = 16;
+constexpr float kFarExtent = 1e18f;
 
 inline int CellCoord(float v, float inv) {
   float c = std::floor(v * inv);
@@ -499,15 +503,23 @@ void Solver::PrepareStep(float dt) {
   for (auto& ap : actors_) {
     Actor& actor = *ap;
     if (!actor.blueprint_) continue;
+    for (const auto& att : actor.attachments_)
+      att->Bind();  // one whose target was unusable when set binds once it is usable
     if (actor.pinsDirty_) RefreshPins(actor);
     float pinTravel = 0.0f;
     actor.pinFirst_ = static_cast<int>(pinIndex_.size());
     for (const auto& att : actor.attachments_) {
       if (!att->bound_) continue;
       const Pose pose = att->CurrentPose();
+      const bool usable = pose.IsUsable();
+      if (usable)
+        att->warned_ = false;
+      else
+        att->WarnUnusable();
       for (std::size_t j = 0; j < att->particles_.size(); ++j) {
         const int idx = actor.first_ + att->particles_[j];
-        const glm::vec3 end = pose.TransformPoint(att->offsets_[j]);
+        glm::vec3 end = pose.TransformPoint(att->offsets_[j]);
+        if (!usable) end = x_[idx];
         pinIndex_.push_back(idx);
         pinStart_.push_back(x_[idx]);
         pinEnd_.push_back(end);
@@ -546,6 +558,10 @@ void Solver::HashPairs(float sumExtent, float maxExtent) {
       c[3] = CellCoord(segMax_[q].x, inv);
       c[4] = CellCoord(segMax_[q].y, inv);
       c[5] = CellCoord(segMax_[q].z, inv);
+      // A blown-up segment (bounds past any cell) keeps to its low corner's few cells rather
+      // than filling the table.
+      for (int axis = 0; axis < 3; ++axis)
+        c[3 + axis] = std::min(c[3 + axis], c[axis] + kMaxCellSpan);
       count += static_cast<std::size_t>(c[3] - c[0] + 1) *
                static_cast<std::size_t>(c[4] - c[1] + 1) *
                static_cast<std::size_t>(c[5] - c[2] + 1);
@@ -788,6 +804,7 @@ void Solver::BuildPairs(float dt) {
   float sumExtent = 0.0f;  // summed in order, whatever the threads
   float maxExtent = 0.0f;
   for (const float e : segExtent_) {
+    if (!(e < kFarExtent)) continue;  // a blown-up segment does not size the cells
     sumExtent += e;
     maxExtent = std::max(maxExtent, e);
   }

@@ -4,10 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "platform/base/Log.h"
 
 #include "tests/rope/RopeScene.h"
 
@@ -363,6 +366,52 @@ TEST(RopeSolver, UnderTwoSegmentsRopesStillMoveAndARemovedOneIsForgotten) {
     solver.Step(kDt);
   EXPECT_TRUE(AllFinite(solver));
   EXPECT_EQ(solver.Actors().size(), 1u);
+}
+
+// A target or origin that is not finite, or too far to measure (a ray nearly parallel to the
+// board), is refused with one warning: the step still finishes, nothing turns to NaN, a bound
+// group holds still until its target is good again, and one not yet bound binds then.
+TEST(RopeSolver, UnusableTargetsAndOriginsAreRefusedWithAWarning) {
+  const float kInf = std::numeric_limits<float>::infinity();
+  for (const float bad : {kInf, -kInf, std::nanf(""), 1e30f}) {
+    for (int how = 0; how < 3; ++how) {
+      platform::LogCapture log;
+      Solver solver;
+      solver.Ground({});
+      auto r = AddRope(solver, {0, 0.5f, 0}, {1, 0.5f, 0}, 20, 0.03f, 0, true, true);
+      AddRope(solver, {0.5f, 0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, 20, 0.03f, 1, true, true);
+      solver.Step(kDt);
+      const glm::vec3 before = r.actor->Position(19);
+      const Pose unusable{{bad, 0.5f, 0}, {}};
+      if (how == 0) r.end->Target(unusable);
+      bool good = false;
+      if (how == 1) r.end->Target([&] { return good ? Pose{{1, 0.6f, 0}, {}} : unusable; });
+      if (how == 2) {  // read when a layout is placed
+        r.actor->Origin(unusable);
+        r.actor->AssignBlueprint(std::make_shared<const Blueprint>(
+            Blueprint::Straight({0, 0.5f, 0}, {1, 0.5f, 0}, 20, 0.03f)));
+        EXPECT_EQ(r.actor->Position(19), glm::vec3(1, 0.5f, 0));
+      }
+      for (int i = 0; i < 5; ++i)
+        solver.Step(kDt);
+      const std::string what = std::to_string(bad) + " way " + std::to_string(how);
+      EXPECT_TRUE(AllFinite(solver)) << what;
+      EXPECT_EQ(log.Count(platform::LogLevel::Warning), 1) << what;
+      if (how == 2) continue;
+      if (how == 1) {  // never bound: it binds once the source is good
+        EXPECT_FALSE(r.end->IsBound()) << what;
+        good = true;
+        solver.Step(kDt);
+        EXPECT_TRUE(r.end->IsBound()) << what;
+        EXPECT_TRUE(AllFinite(solver)) << what;
+        continue;
+      }
+      EXPECT_EQ(r.actor->Position(19), before) << what;
+      r.end->Target(Pose{{1, 0.6f, 0}, {}});
+      solver.Step(kDt);
+      EXPECT_GT(r.actor->Position(19).y, before.y) << what << ": follows a good target again";
+    }
+  }
 }
 
 // Frame times become whole fixed steps; a stall runs a few and drops the rest rather than
