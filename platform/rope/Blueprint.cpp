@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include <glm/geometric.hpp>
@@ -15,8 +16,10 @@ namespace {
   throw BlueprintError(std::string(source) + ": " + std::string(field) + ": " + std::string(what));
 }
 
-bool Finite(const glm::vec3& v) {
-  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+// Finite, and near enough that squared distances stay finite in a float.
+bool Usable(const glm::vec3& v) {
+  constexpr float kFar = 1e18f;
+  return std::abs(v.x) < kFar && std::abs(v.y) < kFar && std::abs(v.z) < kFar;
 }
 
 // Shared by the constructor and the loader so both report the same way.
@@ -24,8 +27,8 @@ void Validate(const std::vector<glm::vec3>& positions, int activeCount, float ra
               const std::vector<ParticleGroup>& groups, std::string_view source) {
   if (positions.empty()) Fail(source, "positions", "no particles");
   for (std::size_t i = 0; i < positions.size(); ++i)
-    if (!Finite(positions[i]))
-      Fail(source, "positions[" + std::to_string(i) + "]", "not a finite point");
+    if (!Usable(positions[i]))
+      Fail(source, "positions[" + std::to_string(i) + "]", "not a finite point within 1e18");
   if (activeCount < 1 || static_cast<std::size_t>(activeCount) > positions.size())
     Fail(source, "activeCount", "must be between 1 and the number of positions");
   if (!(radius > 0.0f) || !std::isfinite(radius)) Fail(source, "radius", "must be positive");
@@ -74,7 +77,8 @@ Blueprint Blueprint::Parse(std::string_view text, std::string_view source) {
   auto number = [&](const nlohmann::json& v, const std::string& field) -> float {
     if (!v.is_number()) Fail(source, field, "expected a number");
     const double d = v.get<double>();
-    if (!std::isfinite(d)) Fail(source, field, "not finite");
+    if (!(std::abs(d) <= std::numeric_limits<float>::max()))
+      Fail(source, field, "not a finite float");
     return static_cast<float>(d);
   };
   auto integer = [&](const nlohmann::json& v, const std::string& field) -> int {

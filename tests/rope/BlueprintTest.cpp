@@ -75,6 +75,18 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"radius": 0.1, "activeCount": 1, "positions": [[0,0,0],[1,0,0]], "groups": [{"particles": [1]}]})",
             "groups[0].particles"},
         BadCase{
+            "CoordinatePastAFloat",
+            R"({"radius": 0.1, "activeCount": 1, "positions": [[0,1e300,0]], "groups": [{"particles": [0]}]})",
+            "positions[0]"},
+        BadCase{
+            "CoordinateTooFar",
+            R"({"radius": 0.1, "activeCount": 1, "positions": [[0,1e20,0]], "groups": [{"particles": [0]}]})",
+            "positions[0]"},
+        BadCase{
+            "RadiusPastAFloat",
+            R"({"radius": 1e300, "activeCount": 1, "positions": [[0,0,0]], "groups": [{"particles": [0]}]})",
+            "radius"},
+        BadCase{
             "FractionalIndex",
             R"({"radius": 0.1, "activeCount": 1, "positions": [[0,0,0]], "groups": [{"particles": [0.5]}]})",
             "groups[0].particles"}),
