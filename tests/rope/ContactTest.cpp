@@ -95,46 +95,47 @@ TEST(RopeContacts, SamePhaseRopesDoNotCollideOrReport) {
   EXPECT_FALSE(solver.Contacts().empty());
 }
 
+// A held segment along x, and another held above it at `fromZ`, carried to `toZ` over the next
+// step (4 substeps, no gravity); the first step sees no contact.
+struct CarriedSegment {
+  static SolverDef Def() {
+    SolverDef def;
+    def.substeps = 4;
+    def.gravity = {};
+    return def;
+  }
+  CarriedSegment(float fromZ, float toZ) : solver(Def()) {
+    AddRope(solver, {-0.5f, 0, 0}, {0.5f, 0, 0}, 2, 0.05f, 0, true, true);
+    auto mover =
+        AddRope(solver, {-0.1f, 0.105f, fromZ}, {0.1f, 0.105f, fromZ}, 2, 0.05f, 1, true, true);
+    solver.Step(kDt);
+    EXPECT_TRUE(solver.Contacts().empty());
+    mover.start->Target(Pose{{-0.1f, 0.105f, toZ}, {}});
+    mover.end->Target(Pose{{0.1f, 0.105f, toZ}, {}});
+  }
+  Solver solver;
+};
+
 // Two held segments pass by each other within one step: only the middle substep brings them
 // within the margin, and that is what the report carries.
 TEST(RopeContacts, ContactOnlyInAMiddleSubstepIsReported) {
-  SolverDef def;
-  def.substeps = 4;
-  def.gravity = {};
-  Solver solver(def);
-  AddRope(solver, {-0.5f, 0, 0}, {0.5f, 0, 0}, 2, 0.05f, 0, true, true);
-  auto mover =
-      AddRope(solver, {-0.1f, 0.105f, -0.2f}, {0.1f, 0.105f, -0.2f}, 2, 0.05f, 1, true, true);
-  solver.Step(kDt);
-  EXPECT_TRUE(solver.Contacts().empty());
   // Substeps put it at z = -0.1, 0, 0.1, 0.2: surfaces 0.045, 0.005, 0.045, 0.12 apart.
-  mover.start->Target(Pose{{-0.1f, 0.105f, 0.2f}, {}});
-  mover.end->Target(Pose{{0.1f, 0.105f, 0.2f}, {}});
-  solver.Step(kDt);
-  ASSERT_EQ(solver.Contacts().size(), 2u);
-  EXPECT_NEAR(solver.Contacts()[0].distance, 0.005f, 1e-4f);
-  solver.Step(kDt);
-  EXPECT_TRUE(solver.Contacts().empty());
+  CarriedSegment s(-0.2f, 0.2f);
+  s.solver.Step(kDt);
+  ASSERT_EQ(s.solver.Contacts().size(), 2u);
+  EXPECT_NEAR(s.solver.Contacts()[0].distance, 0.005f, 1e-4f);
+  s.solver.Step(kDt);
+  EXPECT_TRUE(s.solver.Contacts().empty());
 }
 
 // A rope carried far in one step by its pins, to rest on another, keeps reporting the contact
 // in the still steps after: how far a pair moved in the step before says nothing of this one.
 TEST(RopeContacts, ARopeCarriedFarOntoAnotherReportsTheContactInTheStepsAfter) {
-  SolverDef def;
-  def.substeps = 4;
-  def.gravity = {};
-  Solver solver(def);
-  AddRope(solver, {-0.5f, 0, 0}, {0.5f, 0, 0}, 2, 0.05f, 0, true, true);
-  auto mover =
-      AddRope(solver, {-0.1f, 0.105f, -3.0f}, {0.1f, 0.105f, -3.0f}, 2, 0.05f, 1, true, true);
-  solver.Step(kDt);
-  EXPECT_TRUE(solver.Contacts().empty());
-  mover.start->Target(Pose{{-0.1f, 0.105f, 0.0f}, {}});
-  mover.end->Target(Pose{{0.1f, 0.105f, 0.0f}, {}});
+  CarriedSegment s(-3.0f, 0.0f);
   for (int step = 0; step < 5; ++step) {
-    solver.Step(kDt);
-    ASSERT_EQ(solver.Contacts().size(), 2u) << "step " << step;
-    EXPECT_NEAR(solver.Contacts()[0].distance, 0.005f, 1e-4f);
+    s.solver.Step(kDt);
+    ASSERT_EQ(s.solver.Contacts().size(), 2u) << "step " << step;
+    EXPECT_NEAR(s.solver.Contacts()[0].distance, 0.005f, 1e-4f);
   }
 }
 
