@@ -22,8 +22,9 @@ namespace {
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr std::uint8_t kNear = 1;     // the pair was within reach this substep
 constexpr std::uint8_t kCrossed = 2;  // the pair ended a substep on the wrong side
-// Units of work spread over threads: ropes in groups as wide as the stretch lanes, and runs of
-// pairs. Their sizes do not depend on the number of threads, nor then does the result.
+// Units of work spread over threads: blocks of four ropes for the particle passes, groups of
+// eight for the velocities, and runs of pairs. Their sizes do not depend on the number of
+// threads, nor then does the result.
 constexpr std::size_t kRopeGroup = 8;
 constexpr std::size_t kPairRun = 1024;
 constexpr std::size_t kBucketRanges = 64;
