@@ -59,7 +59,7 @@ class Attachment {
   PoseSource source_;
   int group_ = -1;
   bool bound_ = false;
-  bool warned_ = false;             // of a target that is not finite, until it is again
+  bool warned_ = false;             // of an unusable target, until it is usable again
   std::vector<int> particles_;      // rope-local particle indices of the group
   std::vector<glm::vec3> offsets_;  // each particle in the target's space at binding
 };

@@ -8,6 +8,8 @@
 #include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
 
+#include "platform/rope/Pose.h"
+
 namespace rope {
 
 namespace {
@@ -16,18 +18,12 @@ namespace {
   throw BlueprintError(std::string(source) + ": " + std::string(field) + ": " + std::string(what));
 }
 
-// Finite, and near enough that squared distances stay finite in a float.
-bool Usable(const glm::vec3& v) {
-  constexpr float kFar = 1e18f;
-  return std::abs(v.x) < kFar && std::abs(v.y) < kFar && std::abs(v.z) < kFar;
-}
-
 // Shared by the constructor and the loader so both report the same way.
 void Validate(const std::vector<glm::vec3>& positions, int activeCount, float radius,
               const std::vector<ParticleGroup>& groups, std::string_view source) {
   if (positions.empty()) Fail(source, "positions", "no particles");
   for (std::size_t i = 0; i < positions.size(); ++i)
-    if (!Usable(positions[i]))
+    if (!IsUsablePoint(positions[i]))
       Fail(source, "positions[" + std::to_string(i) + "]", "not a finite point within 1e18");
   if (activeCount < 1 || static_cast<std::size_t>(activeCount) > positions.size())
     Fail(source, "activeCount", "must be between 1 and the number of positions");

@@ -12,6 +12,15 @@
 
 namespace rope {
 
+// Past this a coordinate is refused: squared distances would overflow a float.
+inline constexpr float kFarCoordinate = 1e18f;
+
+// Finite, and near enough that squared distances stay finite in a float.
+inline bool IsUsablePoint(const glm::vec3& v) {
+  return std::abs(v.x) < kFarCoordinate && std::abs(v.y) < kFarCoordinate &&
+         std::abs(v.z) < kFarCoordinate;
+}
+
 struct Pose {
   glm::vec3 position{0.0f};
   glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
@@ -20,11 +29,8 @@ struct Pose {
   glm::vec3 InverseTransformPoint(const glm::vec3& world) const {
     return glm::conjugate(rotation) * (world - position);
   }
-  // Finite, and near enough that squared distances stay finite in a float.
   bool IsUsable() const {
-    constexpr float kFar = 1e18f;
-    return std::abs(position.x) < kFar && std::abs(position.y) < kFar &&
-           std::abs(position.z) < kFar && std::isfinite(rotation.w) && std::isfinite(rotation.x) &&
+    return IsUsablePoint(position) && std::isfinite(rotation.w) && std::isfinite(rotation.x) &&
            std::isfinite(rotation.y) && std::isfinite(rotation.z);
   }
 };

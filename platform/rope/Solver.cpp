@@ -93,7 +93,6 @@ constexpr int kCoordLimit = (1 << 20) - 1;
 // Cells are at least an eighth of the longest segment's bounds, so no sound segment spans
 // more than nine; a span past this is a blown-up segment's.
 constexpr int kMaxCellSpan = 16;
-constexpr float kFarExtent = 1e18f;
 
 inline int CellCoord(float v, float inv) {
   float c = std::floor(v * inv);
@@ -805,7 +804,7 @@ void Solver::BuildPairs(float dt) {
   float sumExtent = 0.0f;  // summed in order, whatever the threads
   float maxExtent = 0.0f;
   for (const float e : segExtent_) {
-    if (!(e < kFarExtent)) continue;  // a blown-up segment does not size the cells
+    if (!(e < kFarCoordinate)) continue;  // a blown-up segment does not size the cells
     sumExtent += e;
     maxExtent = std::max(maxExtent, e);
   }

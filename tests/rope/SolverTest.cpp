@@ -250,20 +250,20 @@ TEST(RopeSolver, GoldenHashOverThreeHundredSteps) {
 // Ropes are stepped several side by side: a rope of any length, pinned or not, on the board
 // or a box, moves the same to the bit as it does alone.
 TEST(RopeSolver, ARopeMovesTheSameWhicheverRopesAreSteppedBesideIt) {
-  struct Spec {
+  struct Shape {
     int count;
     bool pinStart, pinEnd;
     float slack;  // rest length over the span
   };
-  const std::vector<Spec> specs = {{50, true, true, 1.1f},  {17, true, false, 1.0f},
-                                   {2, false, false, 1.0f}, {33, false, true, 0.9f},
-                                   {3, true, true, 1.3f},   {26, false, false, 1.0f}};
+  const std::vector<Shape> shapes = {{50, true, true, 1.1f},  {17, true, false, 1.0f},
+                                     {2, false, false, 1.0f}, {33, false, true, 0.9f},
+                                     {3, true, true, 1.3f},   {26, false, false, 1.0f}};
   const BoxCollider box{Pose{{20.0f, 0.1f, 0.0f}, glm::angleAxis(0.2f, glm::vec3(0, 0, 1))},
                         {1.5f, 0.1f, 1.0f}};
   const auto place = [&](Solver& solver, std::size_t i) {
     const float x0 = 10.0f * static_cast<float>(i);
     const glm::vec3 from{x0 - 1.0f, 0.8f, 0.1f * static_cast<float>(i)}, to{x0 + 1.0f, 0.4f, 0};
-    const Spec& s = specs[i];
+    const Shape& s = shapes[i];
     return AddRope(solver, from, to, s.count, 0.04f, static_cast<int>(i), s.pinStart, s.pinEnd,
                    s.slack * glm::distance(from, to));
   };
@@ -282,14 +282,14 @@ TEST(RopeSolver, ARopeMovesTheSameWhicheverRopesAreSteppedBesideIt) {
   };
   Solver together;
   std::vector<testing::PinnedRope> all;
-  for (std::size_t i = 0; i < specs.size(); ++i)
+  for (std::size_t i = 0; i < shapes.size(); ++i)
     all.push_back(place(together, i));
   run(together, all);
-  for (std::size_t i = 0; i < specs.size(); ++i) {
+  for (std::size_t i = 0; i < shapes.size(); ++i) {
     Solver alone;
     std::vector<testing::PinnedRope> one{place(alone, i)};
     run(alone, one);
-    for (int p = 0; p < specs[i].count; ++p) {
+    for (int p = 0; p < shapes[i].count; ++p) {
       const glm::vec3 a = all[i].actor->Position(p), b = one[0].actor->Position(p);
       ASSERT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << "rope " << i << " particle " << p;
     }
