@@ -30,6 +30,11 @@ constexpr std::size_t kPairRun = 1024;
 constexpr std::size_t kBucketRanges = 64;
 constexpr std::size_t kSegmentChunk = 512;
 
+// How many units of `size` cover n items.
+constexpr std::size_t Units(std::size_t n, std::size_t size) {
+  return (n + size - 1) / size;
+}
+
 // Closest points of segments p1-q1 and p2-q2 (after Ericson, Real-Time Collision Detection
 // 5.1.9). Degenerate and parallel segments get a well-defined answer: parallel ones meet in the
 // middle of their overlap, so sliding ropes push each other evenly.
@@ -545,12 +550,11 @@ void Solver::HashPairs(float sumExtent, float maxExtent) {
   // The table's buckets fall into kBucketRanges ranges, each sorted and searched apart. The
   // segments go in chunks: each chunk counts its entries per range, then writes them in
   // segment order at its place in the range, so the order in a bucket is the segment order.
-  const std::size_t chunks = (nSeg + kSegmentChunk - 1) / kSegmentChunk;
+  const std::size_t chunks = Units(nSeg, kSegmentChunk);
   segEntries_.resize(chunks);
-  Spread(chunks, [&](std::size_t ch) {
+  SpreadUnits(nSeg, kSegmentChunk, [&](std::size_t ch, std::size_t begin, std::size_t end) {
     std::size_t count = 0;
-    const std::size_t end = std::min(nSeg, (ch + 1) * kSegmentChunk);
-    for (std::size_t q = ch * kSegmentChunk; q < end; ++q) {
+    for (std::size_t q = begin; q < end; ++q) {
       int* c = &segCell_[q * 6];
       c[0] = CellCoord(segMin_[q].x, inv);
       c[1] = CellCoord(segMin_[q].y, inv);
@@ -591,10 +595,9 @@ void Solver::HashPairs(float sumExtent, float maxExtent) {
           fn(x, y, z, CellHash(x, y, z) & mask);
   };
   chunkRange_.assign(chunks * kBucketRanges, 0);
-  Spread(chunks, [&](std::size_t ch) {
+  SpreadUnits(nSeg, kSegmentChunk, [&](std::size_t ch, std::size_t begin, std::size_t end) {
     int* count = &chunkRange_[ch * kBucketRanges];
-    const std::size_t end = std::min(nSeg, (ch + 1) * kSegmentChunk);
-    for (std::size_t q = ch * kSegmentChunk; q < end; ++q)
+    for (std::size_t q = begin; q < end; ++q)
       forCells(q, [&](int, int, int, std::uint32_t h) { ++count[h >> shift]; });
   });
   // Range by range, chunk by chunk: where each chunk's entries of each range start.
@@ -621,10 +624,9 @@ void Solver::HashPairs(float sumExtent, float maxExtent) {
   }
   // Everything the pair search reads of a segment goes with its entry, so that search reads
   // memory in order.
-  Spread(chunks, [&](std::size_t ch) {
+  SpreadUnits(nSeg, kSegmentChunk, [&](std::size_t ch, std::size_t begin, std::size_t end) {
     int* slot = &chunkRange_[ch * kBucketRanges];
-    const std::size_t end = std::min(nSeg, (ch + 1) * kSegmentChunk);
-    for (std::size_t q = ch * kSegmentChunk; q < end; ++q) {
+    for (std::size_t q = begin; q < end; ++q) {
       const int phase = owner_[segs_[q]]->phase_;
       const int* c = &segCell_[q * 6];
       const glm::vec3 lo = segMin_[q], hi = segMax_[q];
@@ -783,9 +785,8 @@ void Solver::BuildPairs(float dt) {
 
   // Bounds: where each segment is and where its velocity and its rope's pins may carry it.
   segExtent_.resize(nSeg);
-  Spread((nSeg + kSegmentChunk - 1) / kSegmentChunk, [&](std::size_t ch) {
-    const std::size_t end = std::min(nSeg, (ch + 1) * kSegmentChunk);
-    for (std::size_t q = ch * kSegmentChunk; q < end; ++q) {
+  SpreadUnits(nSeg, kSegmentChunk, [&](std::size_t, std::size_t begin, std::size_t end) {
+    for (std::size_t q = begin; q < end; ++q) {
       const int i = segs_[q];
       const Actor& actor = *owner_[i];
       const float step = actor.sleeping_ ? 0.0f : 1.0f;
@@ -858,9 +859,8 @@ void Solver::BuildPairs(float dt) {
   stats_.particles = particles;
   stats_.awakeParticles = awakeParticles;
 
-  Spread((nPairs + kPairRun - 1) / kPairRun, [&](std::size_t r) {
-    const std::size_t end = std::min(nPairs, (r + 1) * kPairRun);
-    for (std::size_t k = r * kPairRun; k < end; ++k) {
+  SpreadUnits(nPairs, kPairRun, [&](std::size_t, std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
       const Actor* A = owner_[pairA_[k]];
       const Actor* B = owner_[pairB_[k]];
       pairR_[k] = A->radius_ + B->radius_;
@@ -890,9 +890,8 @@ void Solver::RestoreSides() {
   if (carryCount_ == 0) return;
   const std::size_t mask = carryKey_.size() - 1;
   const std::size_t nPairs = pairA_.size();
-  Spread((nPairs + kPairRun - 1) / kPairRun, [&](std::size_t r) {
-    const std::size_t end = std::min(nPairs, (r + 1) * kPairRun);
-    for (std::size_t k = r * kPairRun; k < end; ++k) {
+  SpreadUnits(nPairs, kPairRun, [&](std::size_t, std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
       const std::uint64_t key = PairKey(pairA_[k], pairB_[k]);
       for (std::size_t slot = PairSlot(key, mask);; slot = (slot + 1) & mask) {
         if (carryKey_[slot] == 0) break;
@@ -952,6 +951,12 @@ void Solver::StaticPairDistances() {
 template <class Fn>
 void Solver::Spread(std::size_t count, Fn&& fn) {
   workers_->Run(static_cast<int>(count), [&fn](int i) { fn(static_cast<std::size_t>(i)); });
+}
+
+template <class Fn>
+void Solver::SpreadUnits(std::size_t n, std::size_t size, Fn&& fn) {
+  Spread(Units(n, size),
+         [&fn, n, size](std::size_t u) { fn(u, u * size, std::min(n, (u + 1) * size)); });
 }
 
 void Solver::Substep(float h, int k, int count) {
@@ -1257,12 +1262,11 @@ inline bool Solver::Settle(std::size_t k, const glm::vec3* x) {
 
 // Settles the pairs within reach (each run apart), counting the pass-throughs.
 void Solver::SettleNear(const glm::vec3* x) {
-  const std::size_t runs = (near_.size() + kPairRun - 1) / kPairRun;
+  const std::size_t runs = Units(near_.size(), kPairRun);
   if (runs_.size() < runs) runs_.resize(runs);
-  Spread(runs, [&](std::size_t r) {
-    const std::size_t end = std::min(near_.size(), (r + 1) * kPairRun);
+  SpreadUnits(near_.size(), kPairRun, [&](std::size_t r, std::size_t begin, std::size_t end) {
     std::int64_t crossed = 0;
-    for (std::size_t i = r * kPairRun; i < end; ++i)
+    for (std::size_t i = begin; i < end; ++i)
       crossed += Settle(static_cast<std::size_t>(near_[i]), x) ? 1 : 0;
     runs_[r].crossed = crossed;
   });
@@ -1314,10 +1318,8 @@ void Solver::SettleNear(const glm::vec3* x) {
 // before its four particles have moved that far between them. The others are screened by the
 // gap between the two segments' boxes (a distance the segments are at least apart), and those
 // within reach are measured against this substep's positions, side by side.
-void Solver::ScreenAndMeasure(std::size_t run, bool first) {
+void Solver::ScreenAndMeasure(std::size_t run, std::size_t begin, std::size_t end, bool first) {
   PairRun& out = runs_[run];
-  const std::size_t begin = run * kPairRun;
-  const std::size_t end = std::min(activePairs_.size(), begin + kPairRun);
   // The run's pairs within reach at the end of the substep before (both lists go by pair
   // index): where did they end it?
   out.crossed = 0;
@@ -1391,9 +1393,12 @@ void Solver::CollidePairs(bool first) {
   // Settled, screened and measured run by run (nothing there writes a particle), then joined in
   // order; the few that touch are solved after, in order. The pairs still within reach stay on
   // the list, for the sides to be settled at the substep's end.
-  const std::size_t runs = (activePairs_.size() + kPairRun - 1) / kPairRun;
+  const std::size_t runs = Units(activePairs_.size(), kPairRun);
   if (runs_.size() < runs) runs_.resize(runs);
-  Spread(runs, [this, first](std::size_t r) { ScreenAndMeasure(r, first); });
+  SpreadUnits(activePairs_.size(), kPairRun,
+              [this, first](std::size_t r, std::size_t b, std::size_t e) {
+                ScreenAndMeasure(r, b, e, first);
+              });
   for (std::size_t r = 0; r < runs; ++r)
     passThroughs_ += runs_[r].crossed;
   near_.clear();
@@ -1461,9 +1466,8 @@ void Solver::CollidePairs(bool first) {
 
 void Solver::EndSubsteps(float h) {
   const float invH = 1.0f / h;
-  Spread((awake_.size() + kRopeGroup - 1) / kRopeGroup, [&](std::size_t g) {
-    const std::size_t end = std::min(awake_.size(), (g + 1) * kRopeGroup);
-    for (std::size_t r = g * kRopeGroup; r < end; ++r) {
+  SpreadUnits(awake_.size(), kRopeGroup, [&](std::size_t, std::size_t begin, std::size_t end) {
+    for (std::size_t r = begin; r < end; ++r) {
       const int lo = awake_[r]->first_, hi = lo + awake_[r]->count_;
       for (int i = lo; i < hi; ++i)
         v_[i] = (x_[i] - xp_[i]) * invH;

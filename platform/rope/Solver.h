@@ -125,6 +125,9 @@ class Solver {
   struct PairRun;
   template <class Fn>
   void Spread(std::size_t count, Fn&& fn);
+  // fn(unit, begin, end) for each unit of `size` items of n; the last may be short.
+  template <class Fn>
+  void SpreadUnits(std::size_t n, std::size_t size, Fn&& fn);
   void Substep(float h, int k, int n);
   void PlanBlocks();
   void MoveRopes(std::size_t block, float h, int k, int n);
@@ -132,7 +135,7 @@ class Solver {
   bool Settle(std::size_t k, const glm::vec3* x);
   void SettleNear(const glm::vec3* x);
   void CollidePairs(bool first);
-  void ScreenAndMeasure(std::size_t run, bool first);
+  void ScreenAndMeasure(std::size_t run, std::size_t begin, std::size_t end, bool first);
   void MeasureOne(std::size_t k, float s, float t, const glm::vec3& d, PairRun& out);
   void CollideBoxes(int i, float r);
   void FinishStep(float dt);
