@@ -19,8 +19,8 @@
 #ifdef RG_HAVE_LEVEL_SOLVER
 #include "platform/engine/Resources.h"
 #include "platform/rope/Blueprint.h"
-#include "tools/levelcheck/LayoutReader.h"
-#include "tools/ropegen/LevelModel.h"
+#include "game/levels/LayoutReader.h"
+#include "game/levels/LevelModel.h"
 #endif
 
 namespace app {
@@ -104,23 +104,23 @@ void Player::PlanLevel() {
   const LevelsConfig* row = session.levelConfig;
   if (row == nullptr) return;
 #ifdef RG_HAVE_LEVEL_SOLVER
-  std::vector<levelcheck::RopeShape> shapes;
+  std::vector<levels::RopeShape> shapes;
   for (int i = 0; i < row->ropeNumber; ++i) {
     const std::string path = "Blueprints/Hongb/Rope" + std::to_string(i + 1) + "/" +
                              std::to_string(row->levelConfig.at(static_cast<std::size_t>(i)));
     const auto blueprint = rope::Blueprint::Parse(*engine::Resources::LoadText(path), path);
-    levelcheck::RopeShape s;
+    levels::RopeShape s;
     s.hole = d_.HoleOf(i);
     for (const auto& p : blueprint.Positions())
       s.points.push_back({p.x, p.y, p.z});
     shapes.push_back(std::move(s));
   }
-  const ropegen::LevelLayout layout = levelcheck::ReadLayout(shapes, row->type);
+  const levels::LevelLayout layout = levels::ReadLayout(shapes, row->type);
   if (!layout.Validate().empty()) return;
-  for (const ropegen::Solution& s : ropegen::Solutions(layout, 8, 2)) {
+  for (const levels::Solution& s : levels::Solutions(layout, 8, 2)) {
     std::vector<Move> moves;
-    for (const ropegen::Action& a : s.actions)
-      moves.push_back({a.rope, a.kind == ropegen::Action::Kind::Move ? a.hole : -1});
+    for (const levels::Action& a : s.actions)
+      moves.push_back({a.rope, a.kind == levels::Action::Kind::Move ? a.hole : -1});
     candidates_.push_back(std::move(moves));
   }
 #else

@@ -19,7 +19,7 @@
 #include "platform/pool/PoolManager.h"
 #include "platform/pool/SpawnPool.h"
 #include "tests/puzzle/PuzzleFixture.h"
-#include "tools/ropegen/BoardGeometry.h"
+#include "game/levels/BoardGeometry.h"
 
 namespace puzzletest {
 namespace {
@@ -42,10 +42,10 @@ TEST_F(BoardTest, StandLaysOutAnchorsAroundItsStartPoint) {
 
 TEST_F(BoardTest, SceneAgreesWithTheLayoutGenerator) {
   Start(2);
-  ASSERT_EQ(static_cast<int>(handles().points.size()), ropegen::kHoleCount);
-  for (int h = 0; h < ropegen::kHoleCount; ++h) {
+  ASSERT_EQ(static_cast<int>(handles().points.size()), levels::kHoleCount);
+  for (int h = 0; h < levels::kHoleCount; ++h) {
     const glm::vec3 p = handles().points[h]->position();
-    const ropegen::Vec3 want = ropegen::HolePosition(h);
+    const levels::Vec3 want = levels::HolePosition(h);
     EXPECT_NEAR(p.x, want.x, 1e-5f);
     EXPECT_NEAR(p.y, want.y, 1e-5f);
     EXPECT_NEAR(p.z, want.z, 1e-5f);
@@ -55,14 +55,14 @@ TEST_F(BoardTest, SceneAgreesWithTheLayoutGenerator) {
                                                    : glm::vec3(0, 2.0f, -2.23f));
     handles().SetHeadPoints(3);
     for (int r = 0; r < 3; ++r) {
-      const ropegen::Vec3 want = ropegen::AnchorPosition(r, 3, type);
+      const levels::Vec3 want = levels::AnchorPosition(r, 3, type);
       EXPECT_NEAR(handles().pointsPos[r].x, want.x, 1e-5f);
       EXPECT_NEAR(handles().pointsPos[r].y, want.y, 1e-5f);
       EXPECT_NEAR(handles().pointsPos[r].z, want.z, 1e-5f);
     }
   }
   // Every hole shows on the portrait screen.
-  for (int h = 0; h < ropegen::kHoleCount; ++h) {
+  for (int h = 0; h < levels::kHoleCount; ++h) {
     const glm::vec2 s = board().HoleScreen(h);
     EXPECT_GT(s.x, 0.0f);
     EXPECT_LT(s.x, 750.0f);
@@ -90,11 +90,11 @@ TEST_F(BoardTest, OnlyTheChosenHoleTakesTouches) {
            &r.transform() == handles().points[h];
   };
   handles().SetPointCollider(3);
-  for (int h = 0; h < ropegen::kHoleCount; ++h) {
+  for (int h = 0; h < levels::kHoleCount; ++h) {
     EXPECT_EQ(hit(h), h == 3) << h;
   }
   handles().OpenPoints();
-  for (int h = 0; h < ropegen::kHoleCount; ++h) {
+  for (int h = 0; h < levels::kHoleCount; ++h) {
     EXPECT_TRUE(hit(h)) << h;
   }
 }
@@ -106,18 +106,18 @@ TEST_F(BoardTest, HandAdvancesThenOpensEveryHoleWhenUsedUp) {
   auto enabled = [&](int h) {
     return handles().points[h]->gameObject().GetComponent<engine::BoxCollider>()->enabled();
   };
-  for (int h = 0; h < ropegen::kHoleCount; ++h) {
+  for (int h = 0; h < levels::kHoleCount; ++h) {
     EXPECT_EQ(enabled(h), h == 3) << h;
   }
   const glm::vec3 at3 = hand->transform().position();
   EXPECT_NEAR(at3.x, handles().points[3]->position().x - 0.74f, 1e-4f);
   hand->Next();
-  for (int h = 0; h < ropegen::kHoleCount; ++h) {
+  for (int h = 0; h < levels::kHoleCount; ++h) {
     EXPECT_EQ(enabled(h), h == 0) << h;
   }
   const glm::vec3 at0 = hand->transform().position();
   hand->Next();  // used up
-  for (int h = 0; h < ropegen::kHoleCount; ++h) {
+  for (int h = 0; h < levels::kHoleCount; ++h) {
     EXPECT_TRUE(enabled(h)) << h;
   }
   EXPECT_EQ(hand->transform().position(), at0);

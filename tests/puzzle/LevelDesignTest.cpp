@@ -4,14 +4,14 @@
 #include <cmath>
 #include <set>
 
-#include "tools/levelcheck/LayoutReader.h"
+#include "game/levels/LayoutReader.h"
 #include "tools/ropegen/LevelDesign.h"
-#include "tools/ropegen/LevelModel.h"
+#include "game/levels/LevelModel.h"
 
 namespace {
 
-using ropegen::BoardState;
-using ropegen::LevelLayout;
+using levels::BoardState;
+using levels::LevelLayout;
 
 LevelLayout Two(int h0, int h1, int twist) {
   LevelLayout l;
@@ -52,7 +52,7 @@ TEST(LevelModelTest, RopeFreedByAnotherLeavingWaitsForTheNextDrop) {
   ASSERT_TRUE(s.Move(0, 0));
   EXPECT_EQ(s.Drop(), (std::vector<int>{0}));
   EXPECT_FALSE(s.Won());
-  const auto solution = ropegen::Solve(l);
+  const auto solution = levels::Solve(l);
   ASSERT_TRUE(solution.solved);
   EXPECT_GE(solution.moves, 2);
 }
@@ -62,17 +62,17 @@ TEST(LevelModelTest, LayoutsThatCannotBeAreRejected) {
   EXPECT_NE(Two(3, 1, 0).Validate(), "");  // crossing without an order
   EXPECT_NE(Two(1, 3, 1).Validate(), "");
   EXPECT_NE(Two(1, 9, 0).Validate(), "");
-  EXPECT_FALSE(ropegen::Solve(Two(1, 1, 0)).solved);
+  EXPECT_FALSE(levels::Solve(Two(1, 1, 0)).solved);
 }
 
 TEST(LevelModelTest, SolutionsComeShortestFirstAndDistinct) {
-  const auto all = ropegen::Solutions(Two(5, 0, -1), 10, 2);
+  const auto all = levels::Solutions(Two(5, 0, -1), 10, 2);
   ASSERT_FALSE(all.empty());
   for (std::size_t i = 1; i < all.size(); ++i)
     EXPECT_LE(all[i - 1].moves, all[i].moves);
   std::set<std::string> seen;
   for (const auto& s : all)
-    EXPECT_TRUE(seen.insert(ropegen::Describe(s.actions)).second);
+    EXPECT_TRUE(seen.insert(levels::Describe(s.actions)).second);
 }
 
 class DesignTest : public ::testing::Test {
@@ -146,10 +146,10 @@ TEST_F(DesignTest, StepChallengesAllowAtLeastTheirMinimum) {
 TEST_F(DesignTest, LayoutsReadBackAsDesigned) {
   for (const auto& d : *design_) {
     const auto paths = ropegen::RopePaths(d.layout);
-    std::vector<levelcheck::RopeShape> shapes;
+    std::vector<levels::RopeShape> shapes;
     for (int i = 0; i < d.layout.ropes; ++i)
       shapes.push_back({d.layout.holes[i], paths[i]});
-    const LevelLayout back = levelcheck::ReadLayout(shapes, d.layout.type);
+    const LevelLayout back = levels::ReadLayout(shapes, d.layout.type);
     for (int i = 0; i < d.layout.ropes; ++i)
       for (int k = i + 1; k < d.layout.ropes; ++k)
         EXPECT_EQ(back.twist[i][k], d.layout.twist[i][k]) << d.number << " " << i << k;
@@ -159,7 +159,7 @@ TEST_F(DesignTest, LayoutsReadBackAsDesigned) {
         const float dx = p[j].x - p[j - 1].x, dy = p[j].y - p[j - 1].y, dz = p[j].z - p[j - 1].z;
         length += std::sqrt(dx * dx + dy * dy + dz * dz);
       }
-      EXPECT_LT(length, ropegen::RopeLength(d.layout.type)) << d.number;  // never starts taut
+      EXPECT_LT(length, levels::RopeLength(d.layout.type)) << d.number;  // never starts taut
     }
   }
 }

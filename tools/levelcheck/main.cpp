@@ -19,7 +19,7 @@
 #include "platform/base/Log.h"
 #include "platform/engine/Resources.h"
 #include "platform/rope/Blueprint.h"
-#include "tools/levelcheck/LayoutReader.h"
+#include "game/levels/LayoutReader.h"
 #include "tools/levelcheck/PuzzleHarness.h"
 
 namespace {
@@ -58,19 +58,19 @@ void Load(PuzzleHarness& h, const Row& row, bool noLimit = false) {
   h.Frames(2);
 }
 
-ropegen::LevelLayout Paper(PuzzleHarness& h, const Row& row) {
-  std::vector<levelcheck::RopeShape> shapes;
+levels::LevelLayout Paper(PuzzleHarness& h, const Row& row) {
+  std::vector<levels::RopeShape> shapes;
   for (int i = 0; i < row.ropes; ++i) {
     const std::string path = "Blueprints/Hongb/Rope" + std::to_string(i + 1) + "/" +
                              std::to_string(row.layouts.at(static_cast<std::size_t>(i)));
     const auto blueprint = rope::Blueprint::Parse(*engine::Resources::LoadText(path), path);
-    levelcheck::RopeShape s;
+    levels::RopeShape s;
     s.hole = h.HoleOf(i);
     for (const auto& p : blueprint.Positions())
       s.points.push_back({p.x, p.y, p.z});
     shapes.push_back(std::move(s));
   }
-  return levelcheck::ReadLayout(shapes, row.type);
+  return levels::ReadLayout(shapes, row.type);
 }
 
 int AnyPresentHole(PuzzleHarness& h) {
@@ -81,15 +81,15 @@ int AnyPresentHole(PuzzleHarness& h) {
 }
 
 // Plays one solution; false as soon as the board stops following it.
-bool Play(PuzzleHarness& h, const Row& row, const ropegen::LevelLayout& layout,
-          const ropegen::Solution& solution, bool& failed, bool noLimit) {
+bool Play(PuzzleHarness& h, const Row& row, const levels::LevelLayout& layout,
+          const levels::Solution& solution, bool& failed, bool noLimit) {
   Load(h, row, noLimit);
   failed = false;
-  ropegen::BoardState model(layout);
+  levels::BoardState model(layout);
   for (const auto& a : solution.actions) {
     const int from = h.HoleOf(a.rope);
     if (from < 0) return false;
-    if (a.kind == ropegen::Action::Kind::Move) {
+    if (a.kind == levels::Action::Kind::Move) {
       if (!h.Move(from, a.hole)) return false;
       model.Move(a.rope, a.hole);
     } else {
@@ -105,8 +105,8 @@ bool Play(PuzzleHarness& h, const Row& row, const ropegen::LevelLayout& layout,
       if (verbose)
         std::printf(
             "  %s: after %s the board has %d ropes, the paper %d%s\n",
-            ropegen::Describe(solution.actions).c_str(),
-            a.kind == ropegen::Action::Kind::Move
+            levels::Describe(solution.actions).c_str(),
+            a.kind == levels::Action::Kind::Move
                 ? ("rope " + std::to_string(a.rope) + " -> " + std::to_string(a.hole)).c_str()
                 : "a recheck",
             h.RopesLeft(), model.RemainingCount(), failed ? " (lost)" : "");
@@ -120,7 +120,7 @@ bool Play(PuzzleHarness& h, const Row& row, const ropegen::LevelLayout& layout,
 Outcome Check(PuzzleHarness& h, const Row& row) {
   Outcome out;
   Load(h, row);
-  const ropegen::LevelLayout layout = Paper(h, row);
+  const levels::LevelLayout layout = Paper(h, row);
   if (verbose) {
     std::printf("  holes:");
     for (int i = 0; i < layout.ropes; ++i)
@@ -137,7 +137,7 @@ Outcome Check(PuzzleHarness& h, const Row& row) {
   }
   bool failed = false;
   const auto token = h.session().OnFail.Add([&failed] { failed = true; });
-  const auto candidates = ropegen::Solutions(layout, 24, 2);
+  const auto candidates = levels::Solutions(layout, 24, 2);
   auto search = [&](bool noLimit) {
     for (const auto& c : candidates) {
       ++out.candidates;

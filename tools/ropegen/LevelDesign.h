@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/ropegen/LevelModel.h"
+#include "game/levels/LevelModel.h"
 
 namespace ropegen {
+
+// The paper model lives with the game; the designer speaks it.
+using namespace levels;
 
 inline constexpr int kLevelCount = 54;
 inline constexpr int kChallengeCount = 14;

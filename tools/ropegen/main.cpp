@@ -26,7 +26,7 @@ std::string Number(float v) {
   return s;
 }
 
-std::string BlueprintJson(const std::vector<ropegen::Vec3>& path) {
+std::string BlueprintJson(const std::vector<levels::Vec3>& path) {
   std::ostringstream out;
   out << "{\n  \"radius\": " << Number(ropegen::kParticleRadius)
       << ",\n  \"activeCount\": " << path.size() << ",\n  \"positions\": [\n";

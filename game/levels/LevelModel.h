@@ -1,4 +1,4 @@
-// ropegen::LevelModel: a level on paper. Ropes run from head anchors in a row to handles in a
+// levels::LevelModel: a level on paper. Ropes run from head anchors in a row to handles in a
 // row of holes, so two straight ropes cross exactly when their anchors and holes come in
 // opposite orders. What the straight picture misses is how ropes lie on one another: each pair
 // carries a twist count, the number of signed half-turns between the two ropes (+1: the rope
@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "tools/ropegen/BoardGeometry.h"
+#include "game/levels/BoardGeometry.h"
 
-namespace ropegen {
+namespace levels {
 
 inline constexpr int kMaxRopes = 4;
 // Which side of the other ropes a lifted handle passes: +1 over them.
@@ -93,4 +93,4 @@ std::vector<Solution> Solutions(const LevelLayout& layout, int limit, int extra,
 // One line: "move rope 1 to hole 0, recheck, ...".
 std::string Describe(const std::vector<Action>& actions);
 
-}  // namespace ropegen
+}  // namespace levels

@@ -1,4 +1,4 @@
-// ropegen::BoardGeometry: where the authored board puts its holes and head anchors, in world
+// levels::BoardGeometry: where the authored board puts its holes and head anchors, in world
 // units. The scene "MainGame" is authored to these numbers and the rope layouts are generated
 // from them; the puzzle tests check that the loaded scene still agrees.
 //
@@ -9,7 +9,7 @@
 
 #include <array>
 
-namespace ropegen {
+namespace levels {
 
 struct Vec3 {
   float x = 0.0f;
@@ -55,4 +55,4 @@ inline float RopeLength(int type) {
   return type == 1 ? kRopeLengthHigh : kRopeLengthLow;
 }
 
-}  // namespace ropegen
+}  // namespace levels

@@ -1,4 +1,4 @@
-#include "tools/ropegen/LevelModel.h"
+#include "game/levels/LevelModel.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <limits>
 #include <unordered_map>
 
-namespace ropegen {
+namespace levels {
 
 std::string LevelLayout::Validate() const {
   if (ropes < 2 || ropes > kMaxRopes) return "rope count out of range";
@@ -270,4 +270,4 @@ std::string Describe(const std::vector<Action>& actions) {
   return text.empty() ? "(nothing)" : text;
 }
 
-}  // namespace ropegen
+}  // namespace levels

@@ -1,14 +1,14 @@
-#include "tools/levelcheck/LayoutReader.h"
+#include "game/levels/LayoutReader.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace levelcheck {
+namespace levels {
 
 namespace {
 
 // The height of a rope at a fraction of its length (0 at the end handle).
-float HeightAt(const std::vector<ropegen::Vec3>& pts, float s) {
+float HeightAt(const std::vector<levels::Vec3>& pts, float s) {
   const float at = std::clamp(s, 0.0f, 1.0f) * static_cast<float>(pts.size() - 1);
   const auto i = static_cast<std::size_t>(at);
   if (i + 1 >= pts.size()) return pts.back().y;
@@ -18,8 +18,8 @@ float HeightAt(const std::vector<ropegen::Vec3>& pts, float s) {
 
 }  // namespace
 
-ropegen::LevelLayout ReadLayout(const std::vector<RopeShape>& ropes, int type) {
-  ropegen::LevelLayout l;
+levels::LevelLayout ReadLayout(const std::vector<RopeShape>& ropes, int type) {
+  levels::LevelLayout l;
   l.ropes = static_cast<int>(ropes.size());
   l.type = type;
   for (int i = 0; i < l.ropes; ++i)
@@ -38,4 +38,4 @@ ropegen::LevelLayout ReadLayout(const std::vector<RopeShape>& ropes, int type) {
   return l;
 }
 
-}  // namespace levelcheck
+}  // namespace levels
