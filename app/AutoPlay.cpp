@@ -17,10 +17,10 @@
 #include "platform/uikit/Window.h"
 
 #ifdef RG_HAVE_LEVEL_SOLVER
-#include "platform/engine/Resources.h"
-#include "platform/rope/Blueprint.h"
 #include "game/levels/LayoutReader.h"
 #include "game/levels/LevelModel.h"
+#include "platform/engine/Resources.h"
+#include "platform/rope/Blueprint.h"
 #endif
 
 namespace app {
@@ -120,7 +120,7 @@ void Player::PlanLevel() {
   for (const levels::Solution& s : levels::Solutions(layout, 8, 2)) {
     std::vector<Move> moves;
     for (const levels::Action& a : s.actions)
-      moves.push_back({a.rope, a.kind == levels::Action::Kind::Move ? a.hole : -1});
+      moves.push_back({a.rope, a.hole});
     candidates_.push_back(std::move(moves));
   }
 #else

@@ -3,7 +3,7 @@
 // from them; the puzzle tests check that the loaded scene still agrees.
 //
 // Holes sit in a row along x on the floor; the stand carries the head anchors 0.6 apart,
-// centred on x = 0. The rope's first particle rests 0.35 in front of its end handle. Spans are
+// centred on x = 0. The rope's first particle is tied to its end handle's collar. Spans are
 // kept under each rope length for every hole and anchor, so no rope starts over-stretched.
 #pragma once
 
@@ -21,8 +21,8 @@ inline constexpr int kHoleCount = 6;
 inline constexpr float kHoleSpacing = 0.55f;
 inline constexpr float kHoleY = 0.0f;
 inline constexpr float kHoleZ = 0.4f;
-// End handle local position = particle 0 + (0, 0, -0.35).
-inline constexpr float kEndOffsetZ = 0.35f;
+// End handle local position = particle 0 - (0, kEndLiftY, 0): the collar under the pin's head.
+inline constexpr float kEndLiftY = 0.36f;
 
 // The stand ("Gang") is placed by the level session; its start point is a child at this
 // local offset and the anchors are `kAnchorOffset` apart.

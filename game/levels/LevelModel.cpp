@@ -57,54 +57,66 @@ int BoardState::RemainingCount() const {
 }
 
 bool BoardState::Move(int rope, int hole) {
+  const BoardState before = *this;
+  Carry(rope, hole);
+  for (int k = 0; k < ropes_; ++k) {
+    if (k != rope && std::abs(Twist(rope, k)) > kMaxTwist) {
+      *this = before;
+      return false;
+    }
+  }
+  return true;
+}
+
+void BoardState::Carry(int rope, int hole) {
   const int from = holes_[rope];
+  if (from < 0 || from == hole) return;
   const int dir = hole > from ? 1 : -1;
   const int lo = std::min(from, hole);
   const int hi = std::max(from, hole);
-  auto next = twist_;
   for (int k = 0; k < ropes_; ++k) {
     if (k == rope || !Present(k)) continue;
     if (holes_[k] <= lo || holes_[k] >= hi) continue;
-    int& t = rope < k ? next[rope][k] : next[k][rope];
-    t += dir * kPassSide;
-    if (std::abs(t) > kMaxTwist) return false;
+    (rope < k ? twist_[rope][k] : twist_[k][rope]) += dir * kPassSide;
   }
-  twist_ = next;
   holes_[rope] = hole;
-  return true;
+}
+
+bool BoardState::Held(int rope) const {
+  for (int k = 0; k < ropes_; ++k) {
+    if (k != rope && Present(k) && Touches(rope, k)) return true;
+  }
+  return false;
+}
+
+void BoardState::Remove(int rope) {
+  if (rope < 0 || rope >= ropes_) return;
+  holes_[rope] = -1;
+  // A rope that left no longer wraps anything.
+  for (int k = 0; k < kMaxRopes; ++k) {
+    if (k != rope) (rope < k ? twist_[rope][k] : twist_[k][rope]) = 0;
+  }
 }
 
 std::vector<int> BoardState::Leaving() const {
   std::vector<int> leaving;
   for (int r = 0; r < ropes_; ++r) {
-    if (!Present(r)) continue;
-    bool stays = false;
-    for (int k = 0; k < ropes_ && !stays; ++k) {
-      if (k != r && Present(k) && Touches(r, k)) stays = true;
-    }
-    if (!stays) leaving.push_back(r);
+    if (Present(r) && !Held(r)) leaving.push_back(r);
   }
   return leaving;
 }
 
 std::vector<int> BoardState::Drop() {
-  const auto leaving = Leaving();
-  std::array<bool, kMaxRopes> gone{};
-  for (int r : leaving)
-    gone[static_cast<std::size_t>(r) % kMaxRopes] = true;
-  for (int r = 0; r < kMaxRopes; ++r) {
-    if (!gone[static_cast<std::size_t>(r)]) continue;
-    holes_[static_cast<std::size_t>(r)] = -1;
-    // A rope that left no longer wraps anything.
-    for (int k = 0; k < kMaxRopes; ++k) {
-      if (k != r) (r < k ? twist_[r][k] : twist_[k][r]) = 0;
+  std::vector<int> left;
+  // Ropes held only by ropes that leave in the same drop follow them out.
+  for (auto leaving = Leaving(); !leaving.empty(); leaving = Leaving()) {
+    for (int r : leaving) {
+      Remove(r);
+      left.push_back(r);
     }
   }
-  return leaving;
-}
-
-bool BoardState::RecheckWouldRemove() const {
-  return !Leaving().empty();
+  std::sort(left.begin(), left.end());
+  return left;
 }
 
 uint64_t BoardState::Key() const {
@@ -120,22 +132,6 @@ uint64_t BoardState::Key() const {
 
 namespace {
 
-// The lowest present rope lifts and goes back: a drop without a move.
-Action Recheck(const BoardState& s) {
-  for (int r = 0; r < s.ropes(); ++r) {
-    if (s.Present(r)) return {Action::Kind::Recheck, r, s.Hole(r)};
-  }
-  return {Action::Kind::Recheck, 0, 0};
-}
-
-// Re-tests until nothing more leaves; the re-tests are appended to `actions`.
-void Settle(BoardState& s, std::vector<Action>& actions) {
-  while (!s.Won() && s.RecheckWouldRemove()) {
-    actions.push_back(Recheck(s));
-    s.Drop();
-  }
-}
-
 struct Edge {
   int to;
   std::vector<Action> actions;
@@ -149,14 +145,12 @@ struct Node {
 
 struct Graph {
   std::vector<Node> nodes;
-  std::vector<Action> opening;  // re-tests before the first move
-  std::vector<int> toGoal;      // fewest moves to the win, or max int
+  std::vector<int> toGoal;  // fewest moves to the win, or max int
 };
 
 Graph Explore(const LevelLayout& layout, int maxMoves) {
   Graph g;
   BoardState start(layout);
-  Settle(start, g.opening);
   std::unordered_map<uint64_t, int> index;
   g.nodes.push_back({start, 0, {}});
   index[start.Key()] = 0;
@@ -172,9 +166,8 @@ Graph Explore(const LevelLayout& layout, int maxMoves) {
         if (h == base.Hole(r) || !base.IsFree(h)) continue;
         BoardState next = base;
         if (!next.Move(r, h)) continue;
-        std::vector<Action> actions{{Action::Kind::Move, r, h}};
+        std::vector<Action> actions{{r, h}};
         next.Drop();
-        Settle(next, actions);
         const uint64_t key = next.Key();
         auto [it, fresh] = index.try_emplace(key, static_cast<int>(g.nodes.size()));
         if (fresh) {
@@ -226,7 +219,7 @@ std::vector<Solution> Solutions(const LevelLayout& layout, int limit, int extra,
   const int inf = std::numeric_limits<int>::max();
   if (g.toGoal[0] == inf) return found;
   const int best = g.toGoal[0];
-  std::vector<Action> path = g.opening;
+  std::vector<Action> path;
   std::vector<bool> onPath(g.nodes.size(), false);
   // Paths of exactly `length` moves that reach the win only at their end.
   std::function<void(int, int)> walk = [&](int at, int left) {
@@ -261,11 +254,7 @@ std::string Describe(const std::vector<Action>& actions) {
   std::string text;
   for (const auto& a : actions) {
     if (!text.empty()) text += ", ";
-    if (a.kind == Action::Kind::Move) {
-      text += "rope " + std::to_string(a.rope) + " -> hole " + std::to_string(a.hole);
-    } else {
-      text += "recheck";
-    }
+    text += "rope " + std::to_string(a.rope) + " -> hole " + std::to_string(a.hole);
   }
   return text.empty() ? "(nothing)" : text;
 }

@@ -8,10 +8,11 @@
 // when its twist is odd, and touches when it is not 0, so a rope whose straight segment is free
 // still stays while it is wrapped around another.
 //
-// After every drop the session tests the straight segments and lets each rope that crosses
-// nothing listen; a listener leaves unless it touches another rope. Solve searches the moves
-// breadth first (a move is a handle to a free hole; putting a handle back into its own hole is
-// a free re-test) and answers the fewest moves that clear the board.
+// After every drop each rope that touches no other rope leaves, and so, in the same drop, does
+// one held only by ropes that left. The session keeps a BoardState of the board in play and
+// judges by it, so the outcome of a move never hangs on how the ropes happen to swing. Solve
+// searches the moves breadth first (a move is a handle to a free hole) and answers the fewest
+// moves that clear the board.
 #pragma once
 
 #include <array>
@@ -41,10 +42,8 @@ struct LevelLayout {
 };
 
 struct Action {
-  enum class Kind { Move, Recheck };
-  Kind kind = Kind::Move;
   int rope = 0;
-  int hole = 0;  // Move only
+  int hole = 0;
 };
 
 class BoardState {
@@ -64,10 +63,14 @@ class BoardState {
   // The handle of `rope` into the free `hole`; false (and no change) when the move would wrap
   // a pair deeper than kMaxTwist.
   bool Move(int rope, int hole);
+  // The same move as the player makes it: no depth limit.
+  void Carry(int rope, int hole);
+  // The rope touches another rope still on the board.
+  bool Held(int rope) const;
+  // The rope left the board.
+  void Remove(int rope);
   // The tangle check after a drop; answers the ropes that leave, ascending.
   std::vector<int> Drop();
-  // A re-test would take another rope off (one left free by ropes that just left).
-  bool RecheckWouldRemove() const;
 
   uint64_t Key() const;
 
@@ -85,12 +88,12 @@ struct Solution {
   std::vector<Action> actions;
 };
 
-// The fewest moves that clear the board (rechecks are free), within `maxMoves`.
+// The fewest moves that clear the board, within `maxMoves`.
 Solution Solve(const LevelLayout& layout, int maxMoves = 14);
 // Up to `limit` different solutions, shortest first, none longer than the minimum + `extra`.
 std::vector<Solution> Solutions(const LevelLayout& layout, int limit, int extra, int maxMoves = 14);
 
-// One line: "move rope 1 to hole 0, recheck, ...".
+// One line: "rope 1 -> hole 0, rope 0 -> hole 2".
 std::string Describe(const std::vector<Action>& actions);
 
 }  // namespace levels

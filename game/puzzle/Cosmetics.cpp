@@ -76,18 +76,28 @@ void Gang::Load(engine::Fields& fields) {
 }
 
 void CameraManager::SetSkinView() {
+  inGameView_ = false;
   MoveCamera(skinPos, skinRot);
   if (auto* h = MyGameManager::Instance().handleControl) h->isMoving = true;
 }
 
 void CameraManager::SetPinView() {
+  inGameView_ = false;
   MoveCamera(pinPos, pinRot);
   if (auto* h = MyGameManager::Instance().handleControl) h->isMoving = true;
 }
 
 void CameraManager::SetGameView() {
+  inGameView_ = true;
   MoveCamera(gamePos, gameRot);
   if (auto* h = MyGameManager::Instance().handleControl) h->isMoving = false;
+}
+
+void CameraManager::FrameStand(int type) {
+  tall_ = type == 1 && tallPos != glm::vec3(0.0f);
+  gamePos = tall_ ? tallPos : lowPos_;
+  gameRot = tall_ ? tallRot : lowRot_;
+  if (inGameView_) MoveCamera(gamePos, gameRot);
 }
 
 void CameraManager::MoveCamera(glm::vec3 pos, glm::vec3 rot) {
@@ -102,18 +112,20 @@ void CameraManager::Load(engine::Fields& fields) {
   fields.Get("skinRot", skinRot);
   fields.Get("pinPos", pinPos);
   fields.Get("pinRot", pinRot);
+  fields.Get("tallPos", tallPos);
+  fields.Get("tallRot", tallRot);
 }
 
 void CameraManager::Awake() {
   instance_ = this;
-}
-
-void CameraManager::Start() {
+  // Recorded before any level frames its stand, so the low view is the authored one.
   if (engine::Camera* cam = engine::Camera::main()) {
-    gamePos = cam->transform().position();
-    gameRot = cam->transform().eulerAngles();
+    lowPos_ = gamePos = cam->transform().position();
+    lowRot_ = gameRot = cam->transform().eulerAngles();
   }
 }
+
+void CameraManager::Start() {}
 
 void CameraManager::OnDestroy() {
   if (instance_ == this) instance_ = nullptr;

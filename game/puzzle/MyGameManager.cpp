@@ -4,10 +4,13 @@
 #include <stdexcept>
 
 #include "game/host/AdControl.h"
+#include "game/levels/LayoutReader.h"
+#include "game/puzzle/CameraManager.h"
 #include "game/puzzle/Effects.h"
 #include "game/puzzle/Gang.h"
 #include "game/puzzle/Hint.h"
 #include "game/puzzle/PermutationAndCombination.h"
+#include "game/puzzle/RopeActor.h"
 #include "game/puzzle/RopeHandleControl.h"
 #include "game/puzzle/RopeSolver.h"
 #include "game/puzzle/RuntimeRope.h"
@@ -19,6 +22,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneLoader.h"
+#include "platform/rope/Blueprint.h"
+#include "platform/rope/Solver.h"
 #include "platform/tween/TweenEngine.h"
 
 namespace {
@@ -36,6 +41,8 @@ engine::Scene& CurrentScene() {
 
 MyGameManager::~MyGameManager() {
   if (MyGameInfo::GetLevelStyle() == this) MyGameInfo::SetLevelStyle(nullptr);
+  for (RuntimeRope* r : ropes)
+    r->OnLeave.RemoveOwner(this);
   if (handleControl) {
     handleControl->OnDown.RemoveOwner(this);
     handleControl->OnMove.RemoveOwner(this);
@@ -59,6 +66,7 @@ void MyGameManager::OnInit() {
     RuntimeRope* r = o ? o->GetComponent<RuntimeRope>() : nullptr;
     if (!r) throw std::logic_error("the solver has no rope \"Rope" + std::to_string(n) + "\"");
     ropes.push_back(r);
+    r->OnLeave.Add(this, &MyGameManager::RemoveRope);
   }
 
   handleControl->OnDown.Add(this, &MyGameManager::HandleControl_OnDown);
@@ -74,6 +82,8 @@ void MyGameManager::OnInit() {
 }
 
 void MyGameManager::ForgetScene() {
+  for (RuntimeRope* r : ropes)
+    r->OnLeave.RemoveOwner(this);
   stepWait_.Kill(false);
   timer.Kill(false);
   handleControl = nullptr;
@@ -96,6 +106,7 @@ void MyGameManager::EndPlay() {
 
 void MyGameManager::SetUpBoard(int ropeNumber, const std::vector<int>& layouts, int type) {
   gang->transform().position(type == 1 ? kStandHigh : kStandLow);
+  if (CameraManager* camera = CameraManager::Instance()) camera->FrameStand(type);
   currRopes.clear();
   handleControl->CheckHandle();
   handleControl->SetHeadPoints(ropeNumber);
@@ -111,6 +122,47 @@ void MyGameManager::SetUpBoard(int ropeNumber, const std::vector<int>& layouts, 
       handleControl->ends.at(static_cast<std::size_t>(i))->gameObject().SetActive(false);
       handleControl->heads.at(static_cast<std::size_t>(i))->gameObject().SetActive(false);
     }
+  }
+  ReadPaper(type);
+  SettleRopes();
+}
+
+void MyGameManager::ReadPaper(int type) {
+  std::vector<levels::RopeShape> shapes;
+  for (int id : currRopes) {
+    const RuntimeRope* r = ropes[static_cast<std::size_t>(id)];
+    levels::RopeShape shape;
+    shape.hole = handleControl->HoleOf(id);
+    if (r->blueprint) {
+      for (const glm::vec3& p : r->blueprint->Positions())
+        shape.points.push_back({p.x, p.y, p.z});
+    }
+    if (shape.points.size() < 2) shape.points.assign(2, levels::Vec3{});
+    shapes.push_back(std::move(shape));
+  }
+  paper = levels::ReadLayout(shapes, type);
+  if (const std::string why = paper.Validate(); !why.empty())
+    platform::Log::Warning("关卡布局与绳子不符：" + why);
+  board_ = levels::BoardState(paper);
+}
+
+void MyGameManager::SettleRopes() {
+  RopeSolver* owner = nullptr;
+  for (int id : currRopes) {
+    RuntimeRope* r = ropes[static_cast<std::size_t>(id)];
+    r->FinishLength();
+    if (!owner && r->rope) owner = r->rope->solver();
+  }
+  if (!owner) return;
+  rope::Solver& solver = owner->solver();
+  const float dt = solver.Def().stepTime;
+  for (int step = 0; step < kSettleSteps; ++step) {
+    solver.Step(dt);
+    const bool resting = std::all_of(currRopes.begin(), currRopes.end(), [this](int id) {
+      const RuntimeRope* r = ropes[static_cast<std::size_t>(id)];
+      return !r->rope || !r->rope->HasBlueprint() || r->rope->actor().IsSleeping();
+    });
+    if (resting) break;
   }
 }
 
@@ -162,6 +214,18 @@ void MyGameManager::RebuildPairs() {
 
 void MyGameManager::HandleControl_OnDown() {
   counter = 0;
+  FollowDrop();
+  ListenFree();
+}
+
+void MyGameManager::FollowDrop() {
+  for (int id : currRopes) {
+    const int hole = handleControl->HoleOf(id);
+    if (hole >= 0 && hole != board_.Hole(id)) board_.Carry(id, hole);
+  }
+}
+
+void MyGameManager::ListenFree() {
   intersectionRope.clear();
   auto add = [this](int id) {
     if (std::find(intersectionRope.begin(), intersectionRope.end(), id) == intersectionRope.end())
@@ -180,16 +244,21 @@ void MyGameManager::HandleControl_OnDown() {
   }
   const std::vector<int> ids = currRopes;
   for (int id : ids) {
-    if (std::find(intersectionRope.begin(), intersectionRope.end(), id) == intersectionRope.end())
-      ropes[static_cast<std::size_t>(id)]->AddParticleCollision();
+    if (std::find(intersectionRope.begin(), intersectionRope.end(), id) != intersectionRope.end())
+      continue;
+    if (board_.Held(id)) continue;  // wrapped around a rope still on the board
+    ropes[static_cast<std::size_t>(id)]->AddParticleCollision();
   }
 }
 
 void MyGameManager::RemoveRope(int id) {
   std::erase(currRopes, id);
+  board_.Remove(id);
   counter += 1;
+  // Pairs of the ropes still on the board only: a lone last rope must not be judged against
+  // the hidden handle of one that left.
+  RebuildPairs();
   if (currRopes.size() >= 2) {
-    RebuildPairs();
     audio::Player().PlaySound("wanc");
   } else if (currRopes.empty()) {
     OnWin();
@@ -210,6 +279,8 @@ void MyGameManager::RemoveRope(int id) {
   }
   if (counter >= 2) OnRopeHint(counter);
   if (MyGameInfo::Instance().IsVibrator() == 1) RopeShake();
+  // A rope held only by the one that left follows it out in the same drop.
+  if (!currRopes.empty()) ListenFree();
 }
 
 void MyGameManager::RopeShake() {

@@ -16,6 +16,7 @@
 
 #include "game/core/Event.h"
 #include "game/core/Singleton.h"
+#include "game/levels/LevelModel.h"
 #include "game/state/ChallengeLevelsConfig.h"
 #include "game/state/LevelsConfig.h"
 #include "game/state/MyGameInfo.h"
@@ -54,6 +55,12 @@ class MyGameManager : public Util::Singleton<MyGameManager>, public LevelStyle {
   int winInterval = 0;
   int failInterval = 0;
   tween::Tween tween;
+  // The board as it was loaded, on paper: each rope's hole and how the crossing pairs lie.
+  levels::LevelLayout paper;
+
+  // A level shows its ropes at rest: the load runs the ropes this long (at most) before the
+  // first frame, so the first move meets the same board however soon it comes.
+  static constexpr int kSettleSteps = 300;
 
   // The window registry, as the session reaches it; the UI layer fills these in.
   static inline std::function<bool(const std::string&)> IsOpenWindow;
@@ -98,6 +105,10 @@ class MyGameManager : public Util::Singleton<MyGameManager>, public LevelStyle {
   // The session found its scene and is ready.
   bool IsInitialised() const { return handleControl != nullptr; }
 
+  // The board in play on paper: which ropes wrap which. A rope leaves only when it wraps no
+  // rope still on the board, so the outcome of a move never hangs on how the ropes swing.
+  const levels::BoardState& Board() const { return board_; }
+
  protected:
   MyGameManager() = default;
   friend class Util::Singleton<MyGameManager>;
@@ -106,6 +117,13 @@ class MyGameManager : public Util::Singleton<MyGameManager>, public LevelStyle {
   // What every load does before it seats the ropes: no stale move, wait or timer survives.
   void EndPlay();
   void SetUpBoard(int ropeNumber, const std::vector<int>& layouts, int type);
+  void ReadPaper(int type);
+  void SettleRopes();
+  // The handle that just dropped, carried over the ropes between its old and new hole.
+  void FollowDrop();
+  // Each rope still on the board that crosses no other and wraps none listens to the next
+  // contact report (and leaves unless it still lies against a rope).
+  void ListenFree();
   void RebuildPairs();
   void RopeShake();
   void ShowMainView();
@@ -113,4 +131,5 @@ class MyGameManager : public Util::Singleton<MyGameManager>, public LevelStyle {
 
   tween::Tween stepWait_;
   bool movesSubscribed_ = false;
+  levels::BoardState board_{levels::LevelLayout{}};
 };

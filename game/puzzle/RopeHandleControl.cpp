@@ -63,9 +63,40 @@ void RopeHandleControl::ChangePin(int id) {
   }
 }
 
+void RopeHandleControl::SeatHandle(int rope) {
+  engine::Transform* end = End(rope);
+  const glm::vec3 at = end->position();
+  engine::Transform* best = nullptr;
+  float bestDistance = 10.0f;
+  for (engine::Transform* p : points) {
+    const float d = glm::distance(p->position(), at);
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = p;
+    }
+  }
+  if (!best) best = points.at(0);
+  end->position(best->position());
+  if (HandlePoint* hp = PointOf(best)) hp->handle = end;
+}
+
+int RopeHandleControl::HoleOf(int rope) const {
+  const engine::Transform* end = End(rope);
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const HandlePoint* hp = PointOf(points[i]);
+    if (hp && hp->handle == end) return static_cast<int>(i);
+  }
+  if (dropHole_ && currHandle && &currHandle->transform() == end) {
+    const auto it = std::find(points.begin(), points.end(), dropHole_);
+    if (it != points.end()) return static_cast<int>(it - points.begin());
+  }
+  return -1;
+}
+
 void RopeHandleControl::EndMove() {
   moveTween_.Kill(false);
   moveTween_ = {};
+  dropHole_ = nullptr;
   currHandle = nullptr;
   canDraw = false;
   lastHit = nullptr;
@@ -186,6 +217,7 @@ void RopeHandleControl::MoveUp() {
 void RopeHandleControl::MoveDown(engine::Transform* hole) {
   if (!currHandle || !hole) return;
   isMoving = true;
+  dropHole_ = hole;
   engine::Transform* handle = &currHandle->transform();
   moveTween_ =
       tween::To<glm::vec3>([handle] { return handle->position(); },
@@ -195,6 +227,7 @@ void RopeHandleControl::MoveDown(engine::Transform* hole) {
           .OnComplete([this, hole, handle] {
             OnDown();
             if (HandlePoint* hp = PointOf(hole)) hp->handle = handle;
+            dropHole_ = nullptr;
             currHandle = nullptr;
             isMoving = false;
             Shake();
@@ -211,6 +244,7 @@ void RopeHandleControl::MoveTo(engine::Transform* hole) {
     return;
   }
   isMoving = true;
+  dropHole_ = hole;
   OnMoving();
   engine::Transform* handle = &body->transform();
   moveTween_ = tween::Path([body] { return body->position(); },
@@ -222,6 +256,7 @@ void RopeHandleControl::MoveTo(engine::Transform* hole) {
                      OnMove();
                      MyGameManager::Instance().HintNext();
                      if (HandlePoint* hp = PointOf(hole)) hp->handle = handle;
+                     dropHole_ = nullptr;
                      currHandle = nullptr;
                      isMoving = false;
                      Shake();

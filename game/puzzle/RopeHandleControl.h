@@ -59,6 +59,15 @@ class RopeHandleControl : public engine::Component {
   // lifted. A level load calls it before it seats the handles again.
   void EndMove();
 
+  // What a rope asks of the board, by rope id.
+  engine::Transform* Head(int rope) const { return heads.at(static_cast<std::size_t>(rope)); }
+  engine::Transform* End(int rope) const { return ends.at(static_cast<std::size_t>(rope)); }
+  glm::vec3 AnchorPoint(int rope) const { return pointsPos.at(static_cast<std::size_t>(rope)); }
+  // Seats the rope's end handle in the hole nearest to it (within 10; else hole 0).
+  void SeatHandle(int rope);
+  // The hole the rope's handle sits in, or is being dropped into; -1 while it is lifted.
+  int HoleOf(int rope) const;
+
   void Load(engine::Fields& fields) override;
   void Update() override;
   void OnDestroy() override;
@@ -77,4 +86,5 @@ class RopeHandleControl : public engine::Component {
   void Shake() const;
 
   tween::Tween moveTween_;
+  engine::Transform* dropHole_ = nullptr;  // the hole of the drop in progress
 };

@@ -6,10 +6,10 @@
 #include <stdexcept>
 
 #include "game/host/AdControl.h"
+#include "game/levels/BoardGeometry.h"
 #include "game/puzzle/Effects.h"
 #include "game/puzzle/HandlePin.h"
 #include "game/puzzle/HandlePoint.h"
-#include "game/puzzle/MyGameManager.h"
 #include "game/puzzle/ParticleAttachment.h"
 #include "game/puzzle/Pin.h"
 #include "game/puzzle/RopeActor.h"
@@ -75,8 +75,8 @@ void RuntimeRope::Awake() {
 void RuntimeRope::Start() {}
 
 void RuntimeRope::ReSetRope(int ropeNum, int type) {
-  engine::Transform* head = handle->heads.at(ropeId);
-  engine::Transform* end = handle->ends.at(ropeId);
+  engine::Transform* head = handle->Head(ropeId);
+  engine::Transform* end = handle->End(ropeId);
   auto* renderer = gameObject().GetComponent<engine::MeshRenderer>();
   // A report of the previous layout must not judge this one.
   RemoveParticleCollision();
@@ -94,50 +94,42 @@ void RuntimeRope::ReSetRope(int ropeNum, int type) {
   Show(end, true);
   Show(head, true);
   const auto& positions = blueprint->Positions();
-  end->localPosition(positions.front() + glm::vec3(0.0f, 0.0f, -0.35f));
+  // The rope's first particle sits on top of the pin.
+  end->localPosition(positions.front() - glm::vec3(0.0f, levels::kEndLiftY, 0.0f));
   head->localPosition(positions[static_cast<std::size_t>(blueprint->ActiveCount() - 1)]);
   rope->AssignBlueprint(blueprint);
   attachmentStart->target(head);
   attachmentStart->particleGroup(static_cast<int>(blueprint->Groups().size()) - 1);
   attachmentStart->attachmentType(ParticleAttachment::AttachmentType::Static);
-  head->position(handle->pointsPos.at(ropeId));
+  head->position(handle->AnchorPoint(ropeId));
   attachmentEnd->target(end);
   attachmentEnd->particleGroup(0);
   attachmentEnd->attachmentType(ParticleAttachment::AttachmentType::Static);
   rope->actor().Phase(ropeId);
   if (renderer) renderer->enabled(true);
-  AddHandle();
+  handle->SeatHandle(ropeId);
   ChangeRopeLength(type == 1 ? 5.0f : 4.0f);
   isRemove = false;
   isShou = false;
 }
 
-void RuntimeRope::AddHandle() {
-  engine::Transform* end = handle->ends.at(ropeId);
-  const glm::vec3 at = end->position();
-  engine::Transform* best = nullptr;
-  float bestDistance = 10.0f;
-  for (engine::Transform* p : handle->points) {
-    const float d = glm::distance(p->position(), at);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = p;
-    }
-  }
-  if (!best) best = handle->points.at(0);
-  end->position(best->position());
-  if (auto* hp = best->gameObject().GetComponent<HandlePoint>()) hp->handle = end;
-}
-
 void RuntimeRope::ChangeRopeLength(float len) {
+  length_ = len;
   lengthTween_ = tween::To<float>([this] { return cursor->Length(); },
                                   [this](float v) { cursor->ChangeCursor(v); }, len, 2.0f);
+}
+
+void RuntimeRope::FinishLength() {
+  if (!lengthTween_.IsPlaying()) return;
+  lengthTween_.Kill(false);
+  cursor->ChangeCursor(length_);
 }
 
 void RuntimeRope::AddParticleCollision() {
   if (isRemove || listening_ || !solver) return;
   solver->solver().OnParticleCollision.Add(this, &RuntimeRope::Solver_OnParticleCollision);
   listening_ = true;
+  reports_ = 0;
 }
 
 void RuntimeRope::RemoveParticleCollision() {
@@ -155,20 +147,22 @@ void RuntimeRope::Solver_OnParticleCollision(rope::Solver& s, const std::vector<
       break;
     }
   }
-  if (hasCollision) {
+  ++reports_;
+  if (hasCollision && reports_ < kContactWait) {
     hasCollision = false;
-  } else {
-    RemoveRope();
+    return;  // still pressed against another rope: look again next step
   }
+  hasCollision = false;
   RemoveParticleCollision();
+  RemoveRope();
 }
 
 void RuntimeRope::RemoveRope() {
-  engine::Transform* end = handle->ends.at(ropeId);
+  engine::Transform* end = handle->End(ropeId);
   Show(end, false);
   puzzle::SpawnEffect("effect_hexue", end->position(), glm::quat(1, 0, 0, 0), 2.0f);
   handle->CheckHandle2();
-  MyGameManager::Instance().RemoveRope(ropeId);
+  OnLeave(ropeId);
   attachmentEnd->target(nullptr);
   attachmentEnd->particleGroup(-1);
   // The load's lengthening would hold the rope back from retracting.
@@ -185,7 +179,7 @@ void RuntimeRope::Update() {
   isShou = false;
   rope->ClearBlueprint();
   if (auto* renderer = gameObject().GetComponent<engine::MeshRenderer>()) renderer->enabled(false);
-  engine::Transform* head = handle->heads.at(ropeId);
+  engine::Transform* head = handle->Head(ropeId);
   Show(head, false);
   attachmentStart->particleGroup(-1);
   attachmentStart->target(nullptr);
@@ -198,7 +192,7 @@ void RuntimeRope::ChangeMaterial(int id) {
       engine::Material::Load("Materials/Rope/Rope" + std::to_string(id));
   if (auto* renderer = gameObject().GetComponent<engine::MeshRenderer>())
     renderer->material(material);
-  if (engine::Transform* head = handle->heads.at(ropeId)) {
+  if (engine::Transform* head = handle->Head(ropeId)) {
     if (auto* m = head->gameObject().GetComponentInChildren<engine::MeshRenderer>(true))
       m->material(material);
   }
@@ -208,9 +202,8 @@ void RuntimeRope::ChangeColor() {
   const glm::vec4 c = MyGameInfo::Instance().ropeColors.at(static_cast<std::size_t>(ropeId));
   if (auto* renderer = gameObject().GetComponent<engine::MeshRenderer>())
     renderer->material().SetColor("_Color", c);
-  if (auto* pin = handle->heads.at(ropeId)->gameObject().GetComponent<Pin>()) pin->ChangeColor(c);
-  if (auto* pin = handle->ends.at(ropeId)->gameObject().GetComponent<HandlePin>())
-    pin->ChangeColor(c);
+  if (auto* pin = handle->Head(ropeId)->gameObject().GetComponent<Pin>()) pin->ChangeColor(c);
+  if (auto* pin = handle->End(ropeId)->gameObject().GetComponent<HandlePin>()) pin->ChangeColor(c);
 }
 
 void RuntimeRope::OnDisable() {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "game/core/Event.h"
 #include "platform/engine/Component.h"
 #include "platform/rope/Contact.h"
 #include "platform/tween/Tween.h"
@@ -38,6 +39,12 @@ class RuntimeRope : public engine::Component {
 
   // Retraction speed, rest-length units a second.
   static constexpr float kShrinkSpeed = 7.5f;
+  // A listening rope that still lies against another waits this many reports for it to slide
+  // clear, then leaves anyway: it was asked because nothing holds it.
+  static constexpr int kContactWait = 15;
+
+  // The rope leaves the board (its hole is already free); the session counts it.
+  core::Event<int> OnLeave;
 
   void ReSetRope(int ropeNum, int type);
   void AddParticleCollision();
@@ -45,6 +52,8 @@ class RuntimeRope : public engine::Component {
   void ChangeMaterial(int id);
   void ChangeColor();
   bool IsListening() const { return listening_; }
+  // Ends the load's lengthening at once: the board is settled before it is shown.
+  void FinishLength();
 
   void Load(engine::Fields& fields) override;
   void Awake() override;
@@ -56,10 +65,11 @@ class RuntimeRope : public engine::Component {
  private:
   void Solver_OnParticleCollision(rope::Solver& solver, const std::vector<rope::Contact>& e);
   void RemoveRope();
-  void AddHandle();
   void ChangeRopeLength(float len);
   void Bind();
 
   bool listening_ = false;
+  int reports_ = 0;      // reports seen since listening started
+  float length_ = 0.0f;  // where the load's lengthening ends
   tween::Tween lengthTween_;
 };

@@ -2,6 +2,7 @@
 // rope actor's listening and retraction.
 #include <gtest/gtest.h>
 
+#include "game/levels/BoardGeometry.h"
 #include "game/puzzle/CameraManager.h"
 #include "game/puzzle/Gang.h"
 #include "game/puzzle/HandlePin.h"
@@ -19,7 +20,6 @@
 #include "platform/pool/PoolManager.h"
 #include "platform/pool/SpawnPool.h"
 #include "tests/puzzle/PuzzleFixture.h"
-#include "game/levels/BoardGeometry.h"
 
 namespace puzzletest {
 namespace {
@@ -213,20 +213,29 @@ TEST_F(BoardTest, ReportWithoutContactsTakesEveryListenerOff) {
   EXPECT_FALSE(r0.IsListening());
 }
 
-TEST_F(BoardTest, RopeTouchingAnotherStaysAndIsTestedAgain) {
+// A listening rope is free on paper: one still lying against another waits a few steps for
+// it to slide clear, then leaves anyway; it never stays for good.
+TEST_F(BoardTest, AFreeRopeTouchingAnotherWaitsBrieflyThenLeaves) {
   Start(16);
   RuntimeRope& r0 = *session().ropes[0];
   rope::Solver& solver = r0.solver->solver();
   const int own = r0.rope->actor().FirstIndex();
   const int other = session().ropes[1]->rope->actor().FirstIndex();
+  const std::vector<rope::Contact> touching{rope::Contact{own + 3, other + 2, 0.004f, {}}};
   r0.AddParticleCollision();
-  solver.OnParticleCollision.Raise(solver, {rope::Contact{own + 3, other + 2, 0.004f, {}}});
-  EXPECT_FALSE(r0.isRemove);
-  EXPECT_FALSE(r0.IsListening());
-  // The other rope's own contact does not keep this one.
-  r0.AddParticleCollision();
-  solver.OnParticleCollision.Raise(solver, {rope::Contact{other + 2, own + 3, 0.004f, {}}});
+  for (int i = 1; i < RuntimeRope::kContactWait; ++i) {
+    solver.OnParticleCollision.Raise(solver, touching);
+    ASSERT_FALSE(r0.isRemove) << i;
+    ASSERT_TRUE(r0.IsListening()) << i;
+  }
+  solver.OnParticleCollision.Raise(solver, touching);
   EXPECT_TRUE(r0.isRemove);
+  EXPECT_FALSE(r0.IsListening());
+  // The other rope's own contact does not hold a rope back at all.
+  RuntimeRope& r1 = *session().ropes[1];
+  r1.AddParticleCollision();
+  solver.OnParticleCollision.Raise(solver, {rope::Contact{own + 2, other + 3, 0.004f, {}}});
+  EXPECT_TRUE(r1.isRemove);
 }
 
 TEST_F(BoardTest, RetractionEndsBelowOneAndNeverGoesNegative) {

@@ -30,5 +30,5 @@ function(expect_refused args wanted summary)
   endif()
 endfunction()
 
-expect_refused("--challenges;1" "steps 2 (fewer than the minimum)" "levels solved: 0/1")
-expect_refused("--levels;1" "level 1 is not solved by hole 3 -> hole 0" "levels solved: 0/1")
+expect_refused("--challenges;1;--pace;human" "steps 2 (fewer than the minimum)" "levels solved at human pace: 0/1")
+expect_refused("--levels;1;--pace;human" "level 1 is not solved by hole 3 -> hole 0" "levels solved at human pace: 0/1")

@@ -93,8 +93,10 @@ TEST_F(SessionTest, LastRemovalWinsLocksAndLeavesOneQuietRope) {
   session().counter = 0;
   session().RemoveRope(0);
   EXPECT_EQ(session().ropeIds, (Pairs{{1, 2}}));
-  session().RemoveRope(1);  // one left: pairs kept
-  EXPECT_EQ(session().ropeIds, (Pairs{{1, 2}}));
+  // One left: no pair names a rope that has gone, so the last rope is judged on its own.
+  session().RemoveRope(1);
+  EXPECT_TRUE(session().ropeIds.empty());
+  EXPECT_TRUE(session().ropes[2]->IsListening());
   EXPECT_EQ(wins, 0);
   session().RemoveRope(2);
   EXPECT_EQ(wins, 1);
@@ -106,9 +108,16 @@ TEST_F(SessionTest, VibrationPulsesPairUpWithinHalfASecond) {
   Start(16);
   info().IsVibrator(1);
   host().Clear();
+  // Only the two removals made here: the ropes left behind must not leave on their own.
+  auto quiet = [this] {
+    for (RuntimeRope* r : session().ropes)
+      r->RemoveParticleCollision();
+  };
   session().RemoveRope(0);
+  quiet();
   board().Seconds(0.3);
   session().RemoveRope(1);
+  quiet();
   board().Seconds(1.0);
   EXPECT_EQ(host().CountOf("vibrate"), 2u);
   info().IsVibrator(0);

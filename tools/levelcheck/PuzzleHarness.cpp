@@ -1,5 +1,6 @@
 #include "tools/levelcheck/PuzzleHarness.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "game/puzzle/HandlePoint.h"
@@ -7,6 +8,7 @@
 #include "game/puzzle/PuzzleComponents.h"
 #include "game/puzzle/RopeHandleControl.h"
 #include "game/puzzle/RopeSolver.h"
+#include "game/puzzle/RuntimeRope.h"
 #include "game/state/ConfigTables.h"
 #include "game/state/MyGameInfo.h"
 #include "platform/engine/Camera.h"
@@ -149,17 +151,58 @@ bool PuzzleHarness::Settle(double maxSeconds) {
   return false;
 }
 
-bool PuzzleHarness::Move(int from, int to) {
+bool PuzzleHarness::Move(int from, int to, double hold) {
   TapHole(from);
-  Frames(14);  // the lift
+  // The tap's own two frames count towards the hold.
+  Seconds(std::max(0.0, hold - 2.0 / 60.0));
   TapHole(to);
   const bool settled = Settle();
   Frames(2);  // the contact report after the drop
   return settled;
 }
 
-bool PuzzleHarness::Recheck(int hole) {
-  return Move(hole, hole);
+PuzzleHarness::PlayResult PuzzleHarness::Play(const levels::LevelLayout& layout,
+                                              const levels::Solution& solution,
+                                              const levels::Pace& pace) {
+  PlayResult out;
+  MyGameManager& s = session();
+  int dropFrame = -1;
+  const auto onDown = s.handleControl->OnDown.Add([&] { dropFrame = engine::Time::frameCount(); });
+  std::vector<std::pair<RuntimeRope*, core::Event<int>::Token>> leaves;
+  for (RuntimeRope* r : s.ropes) {
+    leaves.emplace_back(r, r->OnLeave.Add([&](int) {
+      if (dropFrame >= 0)
+        out.leaves.push_back(static_cast<double>(engine::Time::frameCount() - dropFrame) / 60.0);
+    }));
+  }
+  if (pace.look < 0.1) {
+    Frames(static_cast<int>(pace.look * 60.0 + 0.5));
+  } else {
+    Seconds(pace.look);
+  }
+  levels::BoardState model(layout);
+  for (const levels::Action& a : solution.actions) {
+    const int from = HoleOf(a.rope);
+    const std::string move = "rope " + std::to_string(a.rope) + " -> " + std::to_string(a.hole);
+    if (from < 0 || !Move(from, a.hole, pace.hold)) {
+      out.lost = "could not play " + move;
+      break;
+    }
+    model.Move(a.rope, a.hole);
+    model.Drop();
+    Seconds(std::max(0.0, pace.between - 2.0 / 60.0));
+    if (RopesLeft() != model.RemainingCount()) {
+      out.lost = "after " + move + " the board has " + std::to_string(RopesLeft()) +
+                 " ropes, the paper " + std::to_string(model.RemainingCount());
+      break;
+    }
+  }
+  out.won = out.lost.empty() && Won();
+  if (out.lost.empty() && !out.won) out.lost = "the board is not clear";
+  s.handleControl->OnDown.Remove(onDown);
+  for (auto& [r, token] : leaves)
+    r->OnLeave.Remove(token);
+  return out;
 }
 
 bool PuzzleHarness::Won() const {

@@ -13,6 +13,9 @@
 
 #include <glm/vec2.hpp>
 
+#include "game/levels/LevelModel.h"
+#include "game/levels/Pace.h"
+
 namespace engine {
 class Runtime;
 }
@@ -49,11 +52,19 @@ class PuzzleHarness {
 
   // Waits until no handle moves; false after `maxSeconds`.
   bool Settle(double maxSeconds = 5.0);
-  // Taps the handle in `from`, then the free hole `to`, and waits for the drop and the
-  // contact report after it.
-  bool Move(int from, int to);
-  // Lifts the handle in `hole` and puts it back: a drop without a move.
-  bool Recheck(int hole);
+  // Taps the handle in `from`, then (`hold` seconds later) the free hole `to`, and waits for
+  // the drop and the contact report after it.
+  bool Move(int from, int to, double hold = 14.0 / 60.0);
+
+  struct PlayResult {
+    bool won = false;
+    std::string lost;            // where the board stopped following the paper
+    std::vector<double> leaves;  // seconds from a drop to each rope it freed leaving
+  };
+  // Plays `solution` on the board just loaded (from paper `layout`) at `pace`: looks, then
+  // each move, watching after each drop; the board must keep the paper's rope count.
+  PlayResult Play(const levels::LevelLayout& layout, const levels::Solution& solution,
+                  const levels::Pace& pace);
 
   bool Won() const;
   int RopesLeft() const;

@@ -209,7 +209,7 @@ std::vector<std::vector<Vec3>> RopePaths(const LevelLayout& layout) {
   std::vector<Vec3> ends(n), anchors(n);
   for (int i = 0; i < n; ++i) {
     const Vec3 hole = HolePosition(layout.holes[i]);
-    ends[i] = {hole.x, hole.y, hole.z + kEndOffsetZ};
+    ends[i] = {hole.x, hole.y + kEndLiftY, hole.z};
     anchors[i] = AnchorPosition(i, n, layout.type);
   }
   // Crossings: where along each rope (0 at its end, 1 at its anchor) and who lies on top.
