@@ -16,29 +16,27 @@
 #include "platform/uikit/Root.h"
 #include "platform/uikit/Window.h"
 
-#ifdef RG_HAVE_LEVEL_SOLVER
-#include "game/levels/LayoutReader.h"
 #include "game/levels/LevelModel.h"
-#include "platform/engine/Resources.h"
-#include "platform/rope/Blueprint.h"
-#endif
 
 namespace app {
 
 namespace {
 
-constexpr int kLiftFrames = 14;            // a lifted handle is up after 0.2 s
 constexpr int kSettleFrames = 5 * 60;      // a drop settles well within this
 constexpr int kLevelFrames = 3 * 60 * 60;  // a level that takes longer is stuck
 
 struct Move {
   int rope = 0;
-  int hole = 0;  // -1: lift the handle and put it back (a re-test)
+  int hole = 0;
 };
+
+int FramesOf(double seconds) {
+  return static_cast<int>(seconds * 60.0 + 0.5);
+}
 
 class Player {
  public:
-  explicit Player(GameProcess& game) : d_(game) {}
+  Player(GameProcess& game, const levels::Pace& pace) : d_(game), pace_(pace) {}
 
   // One step of the level flow: taps whatever the top screen asks for, or plays a move.
   void Step();
@@ -52,6 +50,7 @@ class Player {
     moves_ = 0;
     skipped_ = false;
   }
+  bool Skipped() const { return skipped_; }
 
  private:
   bool TapIfShown(const std::string& path) {
@@ -63,6 +62,7 @@ class Player {
   void PlanLevel();
 
   automation::Driver d_;
+  levels::Pace pace_;
   int plannedFor_ = -1;  // the level (and try) the moves were planned for
   std::vector<std::vector<Move>> candidates_;
   std::size_t candidate_ = 0;
@@ -88,12 +88,13 @@ void Player::PlayMove(const Move& m) {
   const auto a = d_.HolePoint(from, why);
   const auto b = d_.HolePoint(m.hole < 0 ? from : m.hole, why);
   if (!a || !b) return;
-  if (m.hole >= 0) ++moves_;
+  if (next_ == 1) d_.Frames(std::max(0, FramesOf(pace_.look)));  // a look at the new board
+  ++moves_;
   d_.Tap(*a);
-  d_.Frames(kLiftFrames);
+  d_.Frames(std::max(1, FramesOf(pace_.hold) - 2));
   d_.Tap(*b);
   Settle();
-  d_.Frames(2);  // the contact report after the drop
+  d_.Frames(std::max(2, FramesOf(pace_.between) - 2));  // watching the ropes after the drop
 }
 
 void Player::PlanLevel() {
@@ -103,19 +104,7 @@ void Player::PlanLevel() {
   const MyGameManager& session = MyGameManager::Instance();
   const LevelsConfig* row = session.levelConfig;
   if (row == nullptr) return;
-#ifdef RG_HAVE_LEVEL_SOLVER
-  std::vector<levels::RopeShape> shapes;
-  for (int i = 0; i < row->ropeNumber; ++i) {
-    const std::string path = "Blueprints/Hongb/Rope" + std::to_string(i + 1) + "/" +
-                             std::to_string(row->levelConfig.at(static_cast<std::size_t>(i)));
-    const auto blueprint = rope::Blueprint::Parse(*engine::Resources::LoadText(path), path);
-    levels::RopeShape s;
-    s.hole = d_.HoleOf(i);
-    for (const auto& p : blueprint.Positions())
-      s.points.push_back({p.x, p.y, p.z});
-    shapes.push_back(std::move(s));
-  }
-  const levels::LevelLayout layout = levels::ReadLayout(shapes, row->type);
+  const levels::LevelLayout& layout = session.paper;
   if (!layout.Validate().empty()) return;
   for (const levels::Solution& s : levels::Solutions(layout, 8, 2)) {
     std::vector<Move> moves;
@@ -123,10 +112,6 @@ void Player::PlanLevel() {
       moves.push_back({a.rope, a.hole});
     candidates_.push_back(std::move(moves));
   }
-#else
-  // Without the level checker's search only the tutorial level is known by heart.
-  if (row->level == 1) candidates_.push_back({{d_.HoleOf(0) == 3 ? 0 : 1, 0}});
-#endif
 }
 
 void Player::Step() {
@@ -184,14 +169,19 @@ std::string Player::OpenWindows() const {
 
 }  // namespace
 
-int AutoPlay(GameProcess& game, int levels, std::ostream& out) {
+int AutoPlay(GameProcess& game, int count, const levels::Pace& pace, std::ostream& out) {
   platform::LogCapture log;  // a stuck level names the last error the game logged
   log.SetEcho(true);
-  Player player(game);
+  Player player(game, pace);
   game.Frames(2);
-  for (int played = 0; played < levels; ++played) {
+  int won = 0, skipped = 0;
+  auto summary = [&] {
+    out << "autoplay: won " << won << " of " << count << ", skipped " << skipped << std::endl;
+  };
+  for (int played = 0; played < count; ++played) {
     if (!game.Running() || engine::Application::isQuitRequested()) {
       out << "autoplay: the game quit" << std::endl;
+      summary();
       return 1;
     }
     MyGameInfo& info = MyGameInfo::Instance();
@@ -211,14 +201,17 @@ int AutoPlay(GameProcess& game, int levels, std::ostream& out) {
         out << "level " << level << ": stuck after " << frames
             << " frames (open: " << player.OpenWindows() << "; last error: " << lastError << ")"
             << std::endl;
+        summary();
         return 1;
       }
     }
+    (player.Skipped() ? skipped : won) += 1;
     out << "level " << level << ": " << player.HowPlayed() << ", " << frames << " frames ("
         << platform::FormatTwoDecimals(static_cast<float>(frames) / 60.0f) << " s), balance "
         << platform::FormatTwoDecimals(MyGameInfo::Instance().Golds()) << " yuan" << std::endl;
   }
-  return 0;
+  summary();
+  return skipped == 0 ? 0 : 1;
 }
 
 }  // namespace app

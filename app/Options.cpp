@@ -1,5 +1,6 @@
 #include "app/Options.h"
 
+#include "game/levels/Pace.h"
 #include "platform/base/Text.h"
 
 namespace app {
@@ -46,6 +47,14 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
        : a == "--assets" ? o.assets
        : a == "--script" ? o.script
                          : o.screenshot) = *v;
+    } else if (a == "--pace") {
+      const std::string* v = value("fast, human or slow");
+      if (!v) return r;
+      if (!levels::PaceNamed(*v)) {
+        r.error = "--pace is fast, human or slow, not '" + *v + "'";
+        return r;
+      }
+      o.pace = *v;
     } else if (a == "--frames" || a == "--autoplay") {
       const std::string* v = value("a count");
       if (!v) return r;
@@ -78,6 +87,8 @@ std::string Usage() {
          "  --frames N         stop after N frames\n"
          "  --screenshot FILE  write the last of --frames N frames to FILE (PNG) and exit\n"
          "  --autoplay N       play N levels by itself, one progress line per level\n"
+         "  --pace P           how fast --autoplay taps: fast, human (3 s look, 0.75 s hold,\n"
+         "                     1 s after each drop) or slow; default fast\n"
          "  --probe-window     exit 0 when a window can be opened, else 1\n";
 }
 

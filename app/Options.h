@@ -20,6 +20,7 @@ struct Options {
   std::optional<std::filesystem::path> screenshot;  // the last of --frames N, as a PNG
   int frames = -1;                                  // -1: until the game quits (or the script ends)
   int autoplay = -1;                                // levels to play by themselves; -1: none
+  std::string pace = "fast";                        // how fast self-play taps: fast, human, slow
 };
 
 struct ParseResult {

@@ -12,6 +12,7 @@
 #include "app/Options.h"
 #include "app/WindowBackend.h"
 #include "app/automation/Interpreter.h"
+#include "game/levels/Pace.h"
 #include "platform/base/Log.h"
 #include "platform/engine/Application.h"
 #include "platform/store/SaveFile.h"
@@ -55,7 +56,7 @@ int Run(const app::Options& o) {
   if (o.autoplay >= 0) {
     // The progress lines are the output; the game's chatter stays out of the way.
     platform::Log::SetEchoLevel(platform::LogLevel::Error);
-    return app::AutoPlay(game, o.autoplay, std::cout);
+    return app::AutoPlay(game, o.autoplay, *levels::PaceNamed(o.pace), std::cout);
   }
   if (o.screenshot) {
     // The picture is of the last frame; a game that quits before it writes none.

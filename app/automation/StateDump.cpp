@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "game/puzzle/MyGameManager.h"
+#include "game/puzzle/RopeHandleControl.h"
 #include "game/state/MyGameInfo.h"
 #include "platform/base/Format.h"
 #include "platform/uikit/Root.h"
@@ -53,6 +54,15 @@ nlohmann::json DumpState(
     session["currRopes"] = std::move(ropes);
     session["isChallengeLevel"] = m.isChallengeLevel;
     session["steps"] = m.steps;
+    // Where each rope's handle sits: the hole, or -1 (lifted, gone, or not in the level).
+    nlohmann::json holes = nlohmann::json::array();
+    for (int rope = 0; rope < 4; ++rope) {
+      const bool shown =
+          m.handleControl && rope < static_cast<int>(m.handleControl->ends.size()) &&
+          std::find(m.currRopes.begin(), m.currRopes.end(), rope) != m.currRopes.end();
+      holes.push_back(shown ? m.handleControl->HoleOf(rope) : -1);
+    }
+    session["handleHoles"] = std::move(holes);
   }
   out["session"] = std::move(session);
 
