@@ -247,7 +247,9 @@ void WithdrawView::OnBack() {
   MyGameInfo& info = MyGameInfo::Instance();
   if (!ui.IsOpenWindow("MainView") && !ui.IsOpenWindow("GameView")) {
     // Only a won or skipped level moves on; any other way in goes back to the main screen.
-    if (info.levelAwaitsNext)
+    if (info.levelAwaitsNext && info.levelAdvanced)
+      MyGameManager::Instance().ReStart();
+    else if (info.levelAwaitsNext)
       MyGameManager::Instance().NextLevel();
     else
       ui.ShowWind("MainView");

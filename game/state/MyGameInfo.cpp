@@ -116,6 +116,25 @@ void MyGameInfo::OnInit() {
   }
 }
 
+bool MyGameInfo::Batch(const std::function<void()>& writes) {
+  return store::SaveFile::Default().Batch(writes);
+}
+
+void MyGameInfo::AdvanceLevel() {
+  Batch([this] {
+    playerLevel(playerLevel() + 1);
+    currLevel(currLevel() + 1);
+    TodayLevels(TodayLevels() + 1);
+  });
+}
+
+void MyGameInfo::PayLevelAward(float golds) {
+  Batch([this, golds] {
+    Golds(Golds() + golds);
+    AdvanceLevel();
+  });
+}
+
 // --- persisted properties ---
 
 float MyGameInfo::Golds() const {

@@ -83,6 +83,15 @@ class Database {
   };
   void ForEachObject(const std::function<void(const ObjectRow&)>& visit);
 
+  // A transaction around several writes; nested calls join the outer one. A write that fails
+  // inside marks it, and EndTransaction then rolls everything back and answers false.
+  bool BeginTransaction();
+  bool EndTransaction();
+  bool InTransaction() const { return transactionDepth_ > 0; }
+  void MarkTransactionFailed() {
+    if (transactionDepth_ > 0) transactionFailed_ = true;
+  }
+
   bool Checkpoint();
   std::string IntegrityCheck();
 
@@ -101,6 +110,8 @@ class Database {
   bool durable_ = false;
   int lastCode_ = 0;
   std::string lastError_;
+  int transactionDepth_ = 0;
+  bool transactionFailed_ = false;
 
   Statement upsertPref_;
   Statement deletePref_;
