@@ -8,6 +8,7 @@
 #include "game/host/AndroidControl.h"
 #include "game/host/AndroidHelper.h"
 #include "game/puzzle/MyGameManager.h"
+#include "game/puzzle/RopeHandleControl.h"
 #include "game/state/MyGameInfo.h"
 #include "game/ui/Logo.h"
 #include "game/ui/PanelManager.h"
@@ -25,6 +26,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/store/SaveFile.h"
 #include "platform/uikit/Root.h"
+#include "platform/uikit/Window.h"
 
 namespace {
 
@@ -40,6 +42,17 @@ void ConnectWindowRegistry() {
   }
   AndroidControl::SetWindowOpener(
       [](const std::string& name) { UiManager::Instance().ShowWind(name); });
+  // A normal level is played on the in-level screen only: under the main screen or any other
+  // window its win would have no listener. Challenges are played under the main screen.
+  if (!RopeHandleControl::touchOverUI) {
+    RopeHandleControl::touchOverUI = [] {
+      uikit::Root& root = uikit::Root::Main();
+      if (root.IsTouchOverUI()) return true;
+      if (!MyGameManager::HasInstance() || MyGameManager::Instance().isChallengeLevel) return false;
+      const uikit::Window* top = root.TopWindow();
+      return top != nullptr && top->Name() != "GameView";
+    };
+  }
 }
 
 // The host addresses its answers to these objects by name; a scene without them still gets
