@@ -178,6 +178,27 @@ TEST_F(StateTest, OnInitGrantsDefaultsSetsTheGradeAndRunsTheFirstDaySetUp) {
   EXPECT_EQ(info.GetChallengeLevelsConfig(14)->level, 14);
 }
 
+// The launch window reloads the game scene, which runs OnInit again: the rows that the grade,
+// the session and the challenge screens hold must stay where they are.
+TEST_F(StateTest, OnInitAgainKeepsEveryRowHandedOut) {
+  MyGameInfo& info = Info();
+  info.OnInit();
+  const HongBaoConfig* grade = info.gradeConfig;
+  const ChallengeLevelsConfig* challenge = info.GetChallengeLevelsConfig(3);
+  const LevelsConfig* level = info.GetLevelConfig(2);
+  ASSERT_NE(grade, nullptr);
+  ASSERT_NE(challenge, nullptr);
+  ASSERT_NE(level, nullptr);
+  info.OnInit();
+  EXPECT_EQ(info.gradeConfig, grade);
+  EXPECT_EQ(info.GetChallengeLevelsConfig(3), challenge);
+  EXPECT_EQ(info.GetLevelConfig(2), level);
+  EXPECT_EQ(challenge->level, 3);
+  const float envelope = info.GetHongbao();
+  EXPECT_GE(envelope, grade->min - 0.005f);
+  EXPECT_LE(envelope, grade->max + 0.005f);
+}
+
 TEST_F(StateTest, OnInitWithoutTablesFailsLoudly) {
   ConfigTables::SetDefaultDirectory("/nonexistent/tables");
   EXPECT_THROW(Info().OnInit(), tables::TableError);
