@@ -50,12 +50,17 @@ void WithdrawView::OnShown() {
   Get("group1").SetVisible(false);
   Get("groupHint0.3").SetVisible(false);
   Get("groupHint20").SetVisible(false);
-  // A withdrawal left unanswered while the screen was last open must not lock the button.
-  Btn("btnWithdraw").SetTouchable(true);
-  if (WeChatContral::Instance().mWexinIsLogin.Value()) {
+  // A withdrawal still waiting for its answer keeps the button locked across visits, and keeps
+  // the bridge's callbacks: the history is not asked for meanwhile.
+  const WeChatContral& account = WeChatContral::Instance();
+  Btn("btnWithdraw").SetTouchable(!account.withdrawPending);
+  if (account.mWexinIsLogin.Value()) {
     Btn("btnWithdraw").SetVisible(true);
     Btn("btnLogin").SetVisible(false);
-    GetHistory();
+    if (account.withdrawPending)
+      UpdateList();
+    else
+      GetHistory();
   } else {
     Btn("btnWithdraw").SetVisible(false);
     Btn("btnLogin").SetVisible(true);

@@ -256,18 +256,30 @@ TEST_F(Withdraw, PressingAgainDuringThePopUpOnlyChangesItsText) {
   EXPECT_TRUE(view.Btn("btnWithdraw").Touchable());
 }
 
-TEST_F(Withdraw, AnUnansweredWithdrawalDoesNotLockTheButtonForTheNextVisit) {
+// Left and opened again before the host answers, the screen must not offer a second
+// withdrawal: two answers would deduct twice.
+TEST_F(Withdraw, AWithdrawalWaitingForItsAnswerKeepsTheButtonLockedAcrossVisits) {
   info().playerLevel(13);
+  info().Golds(12.5f);
   LogIn();
   WithdrawView& view = Show();
   WeChatDone("{\"0.3\":0}");
   ASSERT_TRUE(Tap("WithdrawView", "btn0.3"));
   ASSERT_TRUE(Tap("WithdrawView", "btnWithdraw"));
-  ASSERT_FALSE(view.Btn("btnWithdraw").Touchable());
-  ASSERT_TRUE(Tap("WithdrawView", "btnBack"));  // the host never answers
+  ASSERT_TRUE(Tap("WithdrawView", "btnBack"));
   Show();
-  EXPECT_TRUE(view.Btn("btnWithdraw").Touchable());
-  EXPECT_TRUE(Tap("WithdrawView", "btnWithdraw"));
+  ASSERT_TRUE(Tap("WithdrawView", "btn0.3"));
+  EXPECT_FALSE(view.Btn("btnWithdraw").Touchable());
+  EXPECT_FALSE(Tap("WithdrawView", "btnWithdraw"));
+  EXPECT_EQ(host->CountOf("wxTixian"), 1u);
+  EXPECT_EQ(host->CountOf("wxTixianHistory"), 1u) << "the waiting withdrawal keeps the callbacks";
+
+  WeChatDone("1");
+  EXPECT_FLOAT_EQ(info().Golds(), 12.2f);
+  EXPECT_EQ(view.Txt("n29").Text(), "提现成功！");
+  Advance(3.0f);
+  EXPECT_TRUE(view.Btn("btnWithdraw").Touchable()) << "answered: the button is free again";
+  EXPECT_FALSE(WeChatContral::Instance().withdrawPending);
 }
 
 TEST_F(Withdraw, LeavingAfterAWonLevelStartsTheNextOne) {
