@@ -1,5 +1,8 @@
 #include "game/account/WithdrawView.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "game/account/WeChatContral.h"
 #include "game/puzzle/MyGameManager.h"
 #include "game/state/MyGameInfo.h"
@@ -208,22 +211,30 @@ void WithdrawView::StoreHistory(std::string_view history) {
   for (char ch : history) {
     if (ch != '{' && ch != '}') plain.push_back(ch);
   }
-  MyGameInfo& info = MyGameInfo::Instance();
   const std::vector<std::string> pieces = platform::Split(plain, ',');
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const std::string& piece = pieces[i];
-    const std::size_t colon = piece.find(':');
-    if (colon == std::string::npos) {
-      platform::Log::Warning("提现记录无法解析：" + piece);
-      continue;
-    }
-    const std::optional<int> count = platform::ParseInt(std::string_view(piece).substr(colon + 1));
-    if (!count) {
-      platform::Log::Warning("提现记录无法解析：" + piece);
-      continue;
-    }
-    info.SetWithdrawHistory(std::to_string(i + 1), *count);
+  // The screen reads only the first piece; an answer of any length stores a bounded record,
+  // in one save transaction.
+  const std::size_t kept = std::min(pieces.size(), kMaxHistoryPieces);
+  if (kept < pieces.size()) {
+    platform::Log::Warning("提现记录过长，只保存前" + std::to_string(kept) + "条，共" +
+                           std::to_string(pieces.size()) + "条");
   }
+  MyGameInfo::Batch([&pieces, kept] {
+    MyGameInfo& info = MyGameInfo::Instance();
+    for (std::size_t i = 0; i < kept; ++i) {
+      const std::string& piece = pieces[i];
+      const std::size_t colon = piece.find(':');
+      const std::optional<int> times =
+          colon == std::string::npos
+              ? std::nullopt
+              : platform::ParseInt(std::string_view(piece).substr(colon + 1));
+      if (!times) {
+        platform::Log::Warning("提现记录无法解析：" + piece);
+        continue;
+      }
+      info.SetWithdrawHistory(std::to_string(i + 1), *times);
+    }
+  });
 }
 
 void WithdrawView::GetHistory() {

@@ -101,6 +101,7 @@ bool Database::Step(sqlite3_stmt* stmt) {
   const int rc = sqlite3_step(stmt);
   const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
   if (!ok) Fail(rc);
+  if (ok && transactionDepth_ == 0) ++commits_;
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
   return ok;
@@ -270,7 +271,10 @@ bool Database::BeginTransaction() {
 bool Database::EndTransaction() {
   if (transactionDepth_ == 0) return false;
   if (--transactionDepth_ > 0) return !transactionFailed_;
-  if (!transactionFailed_ && Exec("COMMIT")) return true;
+  if (!transactionFailed_ && Exec("COMMIT")) {
+    ++commits_;
+    return true;
+  }
   // Keep the failure that spoiled the transaction for the log, not the rollback's answer.
   const int code = lastCode_;
   const std::string message = lastError_;

@@ -2,6 +2,7 @@
 // store's own sources include this; nothing outside sees SQLite.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -88,6 +89,8 @@ class Database {
   bool BeginTransaction();
   bool EndTransaction();
   bool InTransaction() const { return transactionDepth_ > 0; }
+  // Commits made since open: a write outside a transaction is one, a transaction is one.
+  std::uint64_t Commits() const { return commits_; }
   void MarkTransactionFailed() {
     if (transactionDepth_ > 0) transactionFailed_ = true;
   }
@@ -111,6 +114,7 @@ class Database {
   int lastCode_ = 0;
   std::string lastError_;
   int transactionDepth_ = 0;
+  std::uint64_t commits_ = 0;
   bool transactionFailed_ = false;
 
   Statement upsertPref_;

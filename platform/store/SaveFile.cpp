@@ -113,6 +113,10 @@ bool SaveFile::Durable() const {
   return db_->Durable();
 }
 
+std::uint64_t SaveFile::Commits() const {
+  return db_->Commits();
+}
+
 bool SaveFile::Batch(const std::function<void()>& writes) {
   if (!db_->BeginTransaction()) {
     // Nothing can be committed; the sets still run so the values hold for this run.

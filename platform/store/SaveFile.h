@@ -9,6 +9,7 @@
 // data directory, tests put an in-memory or temporary one in its place.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -50,6 +51,8 @@ class SaveFile {
   // committed; when not, an error is logged and, as for a single set, the values still hold
   // for this run. A batch inside a batch joins it. An exception from `writes` rolls back.
   bool Batch(const std::function<void()>& writes);
+  // Commits made since open (a single set is one, a batch is one), for tests and dumps.
+  std::uint64_t Commits() const;
 
   // On pause: fold the journal into the main file and sync it, so the save also survives
   // the device losing power. Answers false (and logs) when that failed.

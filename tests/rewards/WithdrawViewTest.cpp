@@ -1,5 +1,10 @@
 #include "game/account/WithdrawView.h"
 
+#include <cstdint>
+#include <string>
+
+#include "platform/base/Log.h"
+#include "platform/store/SaveFile.h"
 #include "tests/rewards/RewardsFixture.h"
 
 namespace {
@@ -171,6 +176,24 @@ TEST_F(Withdraw, AHistoryPieceThatDoesNotReadIsSkippedInPlace) {
     EXPECT_EQ(info().GetWithdrawHistory("1"), c.first);
     EXPECT_EQ(info().GetWithdrawHistory("2"), c.second);
   }
+}
+
+// A history of any length stores a bounded record in one save transaction.
+TEST_F(Withdraw, AHugeHistoryStoresItsFirstThousandPiecesInOneCommit) {
+  std::string history = "{";
+  for (int i = 0; i < 150000; ++i)
+    history += (i == 0 ? "\"" : ",\"") + std::to_string(i) + "\":" + std::to_string(i % 7);
+  history += "}";
+  store::SaveFile& save = store::SaveFile::Default();
+  const std::uint64_t before = save.Commits();
+  platform::LogCapture log;
+  WithdrawView::StoreHistory(history);
+  EXPECT_EQ(save.Commits(), before + 1);
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "提现记录过长"));
+  EXPECT_EQ(info().GetWithdrawHistory("1"), 0);
+  EXPECT_EQ(info().GetWithdrawHistory("1000"), 999 % 7);
+  EXPECT_TRUE(save.Prefs().HasKey("1000tx"));
+  EXPECT_FALSE(save.Prefs().HasKey("1001tx")) << "nothing past the thousandth piece";
 }
 
 TEST_F(Withdraw, TheSmallWithdrawalPaysOnceAndThePopUpFreesTheButtonWhenItEnds) {

@@ -1,7 +1,9 @@
+#include <cstdint>
 #include <functional>
 
 #include "platform/base/Log.h"
 #include "platform/store/Preferences.h"
+#include "platform/store/SaveFile.h"
 #include "tests/state/StateFixture.h"
 
 using platform::DateTime;
@@ -197,6 +199,25 @@ TEST_F(StateTest, OnInitAgainKeepsEveryRowHandedOut) {
   const float envelope = info.GetHongbao();
   EXPECT_GE(envelope, grade->min - 0.005f);
   EXPECT_LE(envelope, grade->max + 0.005f);
+}
+
+// A won level's award and the level advance it pays for are one commit of the save.
+TEST_F(StateTest, ALevelAwardAndItsAdvanceAreOneCommit) {
+  MyGameInfo& info = Info();
+  info.Golds(1.5f);
+  info.currLevel(4);
+  info.playerLevel(9);
+  info.TodayLevels(2);
+  const std::uint64_t before = store::SaveFile::Default().Commits();
+  info.PayLevelAward(0.75f);
+  EXPECT_EQ(store::SaveFile::Default().Commits(), before + 1);
+  EXPECT_FLOAT_EQ(info.Golds(), 2.25f);
+  EXPECT_EQ(info.currLevel(), 5);
+  EXPECT_EQ(info.playerLevel(), 10);
+  EXPECT_EQ(info.TodayLevels(), 3);
+  info.AdvanceLevel();
+  EXPECT_EQ(store::SaveFile::Default().Commits(), before + 2);
+  EXPECT_EQ(info.currLevel(), 6);
 }
 
 TEST_F(StateTest, OnInitWithoutTablesFailsLoudly) {

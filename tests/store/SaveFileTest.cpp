@@ -497,12 +497,15 @@ TEST(SaveFile, ABatchLeftByAnExceptionOrNestedInAnotherCommitsOnlyWhole) {
       throw std::runtime_error("stop");
     }),
                  std::runtime_error);
+    const std::uint64_t before = save->Commits();
     EXPECT_TRUE(save->Batch([&] {
       save->Prefs().SetInt("b", 2);
       EXPECT_TRUE(save->Batch([&] { save->Prefs().SetInt("c", 3); }));
     }));
+    EXPECT_EQ(save->Commits(), before + 1);
     // Single sets after a batch are committed one by one again.
     EXPECT_TRUE(save->Prefs().SetInt("d", 4));
+    EXPECT_EQ(save->Commits(), before + 2);
   }
   auto save = SaveFile::Open(dir.Path());
   EXPECT_FALSE(save->Prefs().HasKey("a"));
