@@ -25,10 +25,13 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/store/SaveFile.h"
+#include "platform/uikit/Package.h"
 #include "platform/uikit/Root.h"
 #include "platform/uikit/Window.h"
 
 namespace {
+
+constexpr const char* kPanelPackage = "MainPanel";
 
 // The session and the ad facade reach the window registry through these seams; start-up
 // fills in the ones nobody has filled yet.
@@ -40,8 +43,15 @@ void ConnectWindowRegistry() {
       return UiManager::Instance().IsOpenWindow(name);
     };
   }
-  AndroidControl::SetWindowOpener(
-      [](const std::string& name) { UiManager::Instance().ShowWind(name); });
+  AndroidControl::SetWindowOpener([](const std::string& name) {
+    // A host answer can arrive before start-up has entered the panel (the first frame of a
+    // restarted app): there is nothing to open the window from yet.
+    if (uikit::Packages::Get(kPanelPackage) == nullptr) {
+      platform::Log::Warning("界面尚未就绪，忽略打开窗口:" + name);
+      return;
+    }
+    UiManager::Instance().ShowWind(name);
+  });
   // A normal level is played on the in-level screen only: under the main screen or any other
   // window its win would have no listener. Challenges are played under the main screen.
   if (!RopeHandleControl::touchOverUI) {

@@ -6,10 +6,13 @@
 
 #include "app/Backend.h"
 #include "app/GameProcess.h"
+#include "game/host/AndroidHelper.h"
 #include "game/puzzle/MyGameManager.h"
 #include "game/state/MyGameInfo.h"
 #include "game/ui/MainGame.h"
 #include "game/ui/UiManager.h"
+#include "platform/base/Log.h"
+#include "platform/engine/Messages.h"
 #include "platform/store/SaveFile.h"
 
 namespace {
@@ -118,6 +121,26 @@ TEST_F(Launch, StopForgetsTheProcessAndStartFindsTheSameSave) {
   EXPECT_FLOAT_EQ(MyGameInfo::Instance().Golds(), 42.5f);
   EXPECT_TRUE(UiManager::Instance().IsOpenWindow("GameView") ||
               UiManager::Instance().IsOpenWindow("MainView"));
+}
+
+// The host may answer a request of the run before (a video with no ad to show) the moment the
+// app is back, before start-up has built any window: the answer is dropped with a warning.
+TEST_F(Launch, ANoAdAnswerBeforeAnyWindowIsDroppedWithAWarning) {
+  game_->Start();
+  game_->Frames(3);
+  game_->Stop();
+  game_->Start();
+  platform::LogCapture log;
+  engine::Messages::Send(AndroidHelper::kObjectName, "AdNoAdCallback", "");
+  game_->Frames(3);
+  EXPECT_FALSE(log.Contains(platform::LogLevel::Error, "")) << "no error at all";
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "NoADView"));
+  EXPECT_FALSE(UiManager::Instance().IsOpenWindow("NoADView"));
+
+  // Once the screens are up, the answer opens the notice as usual.
+  engine::Messages::Send(AndroidHelper::kObjectName, "AdNoAdCallback", "");
+  game_->Frames(1);
+  EXPECT_TRUE(UiManager::Instance().IsOpenWindow("NoADView"));
 }
 
 TEST_F(Launch, MissingSceneIsAClearError) {
