@@ -53,7 +53,8 @@ class MyGameInfo : public Util::Singleton<MyGameInfo> {
   std::array<glm::vec4, 7> ropeColors;
   static inline bool isVedioing = true;
   platform::Random random;
-  int maxLevel = 54;
+  static constexpr int kMaxLevel = 54;
+  int maxLevel = kMaxLevel;
   int grade = 0;
   const HongBaoConfig* gradeConfig = nullptr;
   platform::DateTime today;

@@ -25,13 +25,10 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/store/SaveFile.h"
-#include "platform/uikit/Package.h"
 #include "platform/uikit/Root.h"
 #include "platform/uikit/Window.h"
 
 namespace {
-
-constexpr const char* kPanelPackage = "MainPanel";
 
 // The session and the ad facade reach the window registry through these seams; start-up
 // fills in the ones nobody has filled yet.
@@ -46,7 +43,7 @@ void ConnectWindowRegistry() {
   AndroidControl::SetWindowOpener([](const std::string& name) {
     // A host answer can arrive before start-up has entered the panel (the first frame of a
     // restarted app): there is nothing to open the window from yet.
-    if (uikit::Packages::Get(kPanelPackage) == nullptr) {
+    if (!PanelManager::HasInstance() || PanelManager::Instance().CurrentScene == nullptr) {
       platform::Log::Warning("界面尚未就绪，忽略打开窗口:" + name);
       return;
     }

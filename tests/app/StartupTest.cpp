@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/Backend.h"
@@ -141,6 +142,33 @@ TEST_F(Launch, ANoAdAnswerBeforeAnyWindowIsDroppedWithAWarning) {
   engine::Messages::Send(AndroidHelper::kObjectName, "AdNoAdCallback", "");
   game_->Frames(1);
   EXPECT_TRUE(UiManager::Instance().IsOpenWindow("NoADView"));
+}
+
+// Broken content is told at start, all of it in one message: a table that does not load, a
+// window whose component the package lacks.
+TEST_F(Launch, BrokenContentStopsTheStartWithOneMessageNamingEachProblem) {
+  const fs::path assets = dir_ / "assets";
+  fs::create_directories(dir_);
+  fs::copy(RG_ASSETS_DIR, assets, fs::copy_options::recursive);
+  {
+    std::ofstream table(assets / "Tables" / "CorvaneConfig_HongBaoConfig_Sheet.json",
+                        std::ios::trunc);
+    table << "[{\"id\": 1, \"min\": ";
+  }
+  fs::remove(assets / "FGUI" / "MainPanel" / "ExitView.json");
+  app::GameConfig config = game_->Config();
+  config.assets = assets;
+  app::GameProcess broken(config, *backend_);
+  try {
+    broken.Start();
+    FAIL() << "started on broken content";
+  } catch (const app::StartError& e) {
+    const std::string message = e.what();
+    EXPECT_NE(message.find("CorvaneConfig_HongBaoConfig_Sheet"), std::string::npos) << message;
+    EXPECT_NE(message.find("window ExitView"), std::string::npos) << message;
+    EXPECT_EQ(message.find("window MainView"), std::string::npos) << message;
+  }
+  EXPECT_FALSE(broken.Running());
 }
 
 TEST_F(Launch, MissingSceneIsAClearError) {
