@@ -12,6 +12,7 @@
 #include "game/puzzle/PuzzleComponents.h"
 #include "game/state/ConfigTables.h"
 #include "game/state/MyGameInfo.h"
+#include "game/ui/ContentCheck.h"
 #include "game/ui/LaunchView.h"
 #include "game/ui/MainGame.h"
 #include "platform/audio/AudioPlayer.h"
@@ -99,6 +100,15 @@ void GameProcess::Start() {
     throw StartError(
         "the game scene is missing: " + (assets / "Scenes" / "MainGame.json").string() +
         " (is --assets the game's assets folder?)");
+  }
+
+  // Broken content stops the start with everything that is wrong, before any of it runs.
+  if (const std::vector<std::string> problems = ContentCheck::Problems(assets / "Tables");
+      !problems.empty()) {
+    std::string message = "the game's content is broken:";
+    for (const std::string& problem : problems)
+      message += "\n  " + problem;
+    throw StartError(message);
   }
 
   store::SaveFile::OpenDefault(config_.dataDir);

@@ -210,7 +210,7 @@ bool WeChatContral::ParseUserInfo(const std::string& text) {
   if (parts.size() < 2) return false;
   UserUrl.Value(parts[1]);
   if (parts.size() >= 3 && !parts[2].empty()) {
-    if (const auto coins = platform::ParseInt(parts[2])) User_ConverCoin.Value(*coins);
+    if (const auto coins = ReadCoins(parts[2])) User_ConverCoin.Value(*coins);
   }
   mWexinIsLogin.Value(true);
   return true;
@@ -264,7 +264,7 @@ void WeChatContral::PushCoins(int coin, int maxLv, Result callback) {
       coin, maxLv,
       [this, callback](const std::string& text) {
         Log::Info("微信_提交兑换币回调:" + text);
-        if (const auto n = platform::ParseInt(text)) {
+        if (const auto n = ReadCoins(text)) {
           User_ConverCoin.Value(*n);
           MyGameInfo::Instance().Golds(static_cast<float>(*n) / static_cast<float>(kCoinsPerYuan));
         }
@@ -275,6 +275,16 @@ void WeChatContral::PushCoins(int coin, int maxLv, Result callback) {
       });
 }
 
+std::optional<int> WeChatContral::ReadCoins(const std::string& text) {
+  const std::optional<int> coins = platform::ParseInt(text);
+  if (!coins) return std::nullopt;
+  if (*coins < 0 || *coins > kMaxCoins) {
+    Log::Warning("微信_兑换币超出范围，余额不变:" + text);
+    return std::nullopt;
+  }
+  return coins;
+}
+
 void WeChatContral::Deduct(int coin) {
   MyGameInfo& info = MyGameInfo::Instance();
   const float golds = info.Golds();
@@ -283,7 +293,9 @@ void WeChatContral::Deduct(int coin) {
 }
 
 void WeChatContral::Withdraw(int coin, Result callback) {
-  auto report = [callback](bool ok) {
+  withdrawPending = true;
+  auto report = [this, callback](bool ok) {
+    withdrawPending = false;
     if (callback) callback(ok);
   };
   // Only "1" means the money arrived; the coins are deducted only then.

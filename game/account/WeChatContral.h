@@ -2,7 +2,10 @@
 // avatar and the account's coin balance (10000 coins to the yuan), with the start-up
 // handshake, the login, the push of cash awards and the withdrawal, all through Wechat.
 //  - The account's coin answer is the authority: a balance it reports replaces Golds. A text
-//    that does not read as a decimal int changes nothing.
+//    that does not read as a decimal int changes nothing; a balance below 0 or above kMaxCoins
+//    (10,000 yuan, fifty times the largest withdrawal offered) is refused with a warning.
+//  - A withdrawal is pending from its request until its answer (withdrawPending): the screen
+//    keeps its button locked meanwhile, so a second request cannot deduct twice.
 //  - Login and Withdraw always end in their callback; a withdrawal reports success only when
 //    the host answers "1" (the cash was paid), and the callback runs before the deduction.
 //  - The name and avatar are kept in the object store under "GAME_WEIXINDATA", so a returning
@@ -37,6 +40,7 @@ class WeChatContral {
 
   static constexpr const char* kUserDataKey = "GAME_WEIXINDATA";
   static constexpr int kCoinsPerYuan = 10000;
+  static constexpr int kMaxCoins = 10000 * kCoinsPerYuan;
 
   // The stored record; its stored form is JSON with the picture as base64 PNG.
   struct UserData {
@@ -53,6 +57,8 @@ class WeChatContral {
   net::ReactiveProperty<std::shared_ptr<const AvatarSprite>> UserUrl_sprite;
   net::ReactiveProperty<int> User_ConverCoin{0};
   net::ReactiveProperty<bool> mWexinIsLogin{false};
+  // A withdrawal was asked for and its answer has not come yet.
+  bool withdrawPending = false;
 
   static WeChatContral& Instance();
   // Forgets the instance (tests start clean); a download in flight is cancelled.
@@ -90,6 +96,8 @@ class WeChatContral {
   // Parts counted from 1: name, URL, optional coins. False without a second part.
   bool ParseUserInfo(const std::string& text);
   void Deduct(int coin);
+  // A coin balance from the account, or nothing when the text is not one the game can hold.
+  static std::optional<int> ReadCoins(const std::string& text);
   void FetchAvatar(const std::string& url);
   net::HttpClient& Http();
 

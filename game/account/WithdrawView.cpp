@@ -1,5 +1,8 @@
 #include "game/account/WithdrawView.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "game/account/WeChatContral.h"
 #include "game/puzzle/MyGameManager.h"
 #include "game/state/MyGameInfo.h"
@@ -50,12 +53,17 @@ void WithdrawView::OnShown() {
   Get("group1").SetVisible(false);
   Get("groupHint0.3").SetVisible(false);
   Get("groupHint20").SetVisible(false);
-  // A withdrawal left unanswered while the screen was last open must not lock the button.
-  Btn("btnWithdraw").SetTouchable(true);
-  if (WeChatContral::Instance().mWexinIsLogin.Value()) {
+  // A withdrawal still waiting for its answer keeps the button locked across visits, and keeps
+  // the bridge's callbacks: the history is not asked for meanwhile.
+  const WeChatContral& account = WeChatContral::Instance();
+  Btn("btnWithdraw").SetTouchable(!account.withdrawPending);
+  if (account.mWexinIsLogin.Value()) {
     Btn("btnWithdraw").SetVisible(true);
     Btn("btnLogin").SetVisible(false);
-    GetHistory();
+    if (account.withdrawPending)
+      UpdateList();
+    else
+      GetHistory();
   } else {
     Btn("btnWithdraw").SetVisible(false);
     Btn("btnLogin").SetVisible(true);
@@ -203,22 +211,30 @@ void WithdrawView::StoreHistory(std::string_view history) {
   for (char ch : history) {
     if (ch != '{' && ch != '}') plain.push_back(ch);
   }
-  MyGameInfo& info = MyGameInfo::Instance();
   const std::vector<std::string> pieces = platform::Split(plain, ',');
-  for (std::size_t i = 0; i < pieces.size(); ++i) {
-    const std::string& piece = pieces[i];
-    const std::size_t colon = piece.find(':');
-    if (colon == std::string::npos) {
-      platform::Log::Warning("提现记录无法解析：" + piece);
-      continue;
-    }
-    const std::optional<int> count = platform::ParseInt(std::string_view(piece).substr(colon + 1));
-    if (!count) {
-      platform::Log::Warning("提现记录无法解析：" + piece);
-      continue;
-    }
-    info.SetWithdrawHistory(std::to_string(i + 1), *count);
+  // The screen reads only the first piece; an answer of any length stores a bounded record,
+  // in one save transaction.
+  const std::size_t kept = std::min(pieces.size(), kMaxHistoryPieces);
+  if (kept < pieces.size()) {
+    platform::Log::Warning("提现记录过长，只保存前" + std::to_string(kept) + "条，共" +
+                           std::to_string(pieces.size()) + "条");
   }
+  MyGameInfo::Batch([&pieces, kept] {
+    MyGameInfo& info = MyGameInfo::Instance();
+    for (std::size_t i = 0; i < kept; ++i) {
+      const std::string& piece = pieces[i];
+      const std::size_t colon = piece.find(':');
+      const std::optional<int> times =
+          colon == std::string::npos
+              ? std::nullopt
+              : platform::ParseInt(std::string_view(piece).substr(colon + 1));
+      if (!times) {
+        platform::Log::Warning("提现记录无法解析：" + piece);
+        continue;
+      }
+      info.SetWithdrawHistory(std::to_string(i + 1), *times);
+    }
+  });
 }
 
 void WithdrawView::GetHistory() {
@@ -247,7 +263,9 @@ void WithdrawView::OnBack() {
   MyGameInfo& info = MyGameInfo::Instance();
   if (!ui.IsOpenWindow("MainView") && !ui.IsOpenWindow("GameView")) {
     // Only a won or skipped level moves on; any other way in goes back to the main screen.
-    if (info.levelAwaitsNext)
+    if (info.levelAwaitsNext && info.levelAdvanced)
+      MyGameManager::Instance().ReStart();
+    else if (info.levelAwaitsNext)
       MyGameManager::Instance().NextLevel();
     else
       ui.ShowWind("MainView");

@@ -7,6 +7,7 @@
 // be advanced, else the main screen when neither the main nor the in-level screen is open.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,8 @@
 class WithdrawView : public UiBase {
  public:
   static constexpr int kSmallWithdrawCoins = 3000;
+  // Pieces of a history answer stored at most; the rest is dropped with a warning.
+  static constexpr std::size_t kMaxHistoryPieces = 1000;
   // Pages of "c1": the 0.3-yuan and the 20-yuan option.
   static constexpr int kPageSmall = 3;
   static constexpr int kPage20 = 4;

@@ -52,9 +52,7 @@ void HongBaoNewView::OnClose() {
   MyGameManager& session = MyGameManager::Instance();
   MyGameInfo& info = MyGameInfo::Instance();
   if (session.HaveWinIntAd(info.currLevel())) AdControl::Instance().ShowIntAd(AdIds::kLevelWin);
-  info.playerLevel(info.playerLevel() + 1);
-  info.currLevel(info.currLevel() + 1);
-  info.TodayLevels(info.TodayLevels() + 1);
+  info.AdvanceLevel();
   session.ReStart();
   DoHideAnimation();
 }

@@ -70,15 +70,26 @@ void ObtainView::OnDouble() {
   });
 }
 
-void ObtainView::PushAward() {
-  WeChatContral::Instance().PushCoins(WeChatContral::YuanToCoins(golds),
-                                      MyGameInfo::Instance().playerLevel());
+void ObtainView::PushAward(int level) {
+  WeChatContral::Instance().PushCoins(WeChatContral::YuanToCoins(golds), level);
+}
+
+int ObtainView::Credit() {
+  MyGameInfo& info = MyGameInfo::Instance();
+  const int level = info.playerLevel();
+  if (info.levelAwaitsNext && !info.levelAdvanced) {
+    // The won level is passed the moment its award is paid, in the same save transaction.
+    info.PayLevelAward(golds);
+    info.levelAdvanced = true;
+  } else {
+    info.Golds(info.Golds() + golds);
+  }
+  return level;
 }
 
 void ObtainView::OnGet() {
   MyGameInfo& info = MyGameInfo::Instance();
-  info.Golds(info.Golds() + golds);
-  PushAward();
+  PushAward(Credit());
   // A wheel award taken here is over too: the next award must not go back to the wheel.
   info.isPan = false;
   UiManager::Instance().ShowWind("WithdrawView");
@@ -87,14 +98,17 @@ void ObtainView::OnGet() {
 
 void ObtainView::OnClose() {
   MyGameInfo& info = MyGameInfo::Instance();
-  info.Golds(info.Golds() + golds);
+  const int level = Credit();
   if (info.isPan) {
     info.isPan = false;
     UiManager::Instance().ShowWind("ZhuanpanView");
   } else if (!UiManager::Instance().IsOpenWindow("MainView")) {
-    MyGameManager::Instance().NextLevel();
+    if (info.levelAdvanced)
+      MyGameManager::Instance().ReStart();
+    else
+      MyGameManager::Instance().NextLevel();
   }
-  PushAward();
+  PushAward(level);
   if (!isDouble && info.currHongbaoType == 3) AdControl::Instance().ShowIntAd(AdIds::kDaily);
   DoHideAnimation();
 }

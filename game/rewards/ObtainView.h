@@ -36,5 +36,8 @@ class ObtainView : public UiBase {
   void OnHide() override;
 
  private:
-  void PushAward();
+  // The award into the balance (with the level advance when it pays a won level); answers the
+  // player's level before the credit, which the account push reports.
+  int Credit();
+  void PushAward(int level);
 };

@@ -33,6 +33,7 @@ void GameView::OnShown() {
   MyGameManager& session = MyGameManager::Instance();
   // A level is being played: nothing waits to be advanced.
   info.levelAwaitsNext = false;
+  info.levelAdvanced = false;
   const bool firstLevel = info.currLevel() == 1;
 
   Get("groupNewHint").SetVisible(firstLevel);

@@ -28,6 +28,8 @@ class GameView : public UiBase {
   void SetButton(bool touchable);
 
  protected:
+  // The board shows around its pieces and takes the taps there.
+  bool CatchesEveryTap() const override { return false; }
   void OnInit() override;
   void OnShown() override;
   void OnHide() override;

@@ -47,6 +47,7 @@ void MainView::OnShown() {
   MyGameManager& session = MyGameManager::Instance();
   // The main screen is back: nothing waits behind it to be advanced.
   info.levelAwaitsNext = false;
+  info.levelAdvanced = false;
 
   if (session.levelConfig != nullptr)
     Txt("txtLevel").SetText(std::to_string(session.levelConfig->havePig + 1));

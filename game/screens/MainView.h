@@ -45,6 +45,8 @@ class MainView : public UiBase {
   static std::string CountdownText(int seconds);
 
  protected:
+  // The board shows around its pieces and takes the taps there.
+  bool CatchesEveryTap() const override { return false; }
   void OnInit() override;
   void OnShown() override;
   void DoHideAnimation() override;

@@ -114,6 +114,11 @@ void ShopView::OnShown() {
   Refresh();
 }
 
+void ShopView::OnHide() {
+  FinishUnlock();
+  UiBase::OnHide();
+}
+
 void ShopView::OnChange() {
   currSelectedIndex = Ctrl("type").SelectedIndex();
   const int count = ItemCount(currSelectedIndex);
@@ -230,6 +235,7 @@ void ShopView::RandomUnlockSkin(int tab) {
       std::swap(currLockList[static_cast<std::size_t>(k)],
                 currLockList[static_cast<std::size_t>(j)]);
   }
+  unlockTab_ = tab;
   Highlight(tab, 0);
 }
 
@@ -240,17 +246,31 @@ void ShopView::Highlight(int tab, std::size_t step) {
       Highlight(tab, step + 1);
       return;
     }
-    uikit::TweenScale(*item, {1.1f, 1.1f}, kStepSeconds)
-        .OnComplete([this, tab, step, target = item, life = item->Life()] {
-          if (!life.expired()) target->SetScale(1.0f, 1.0f);
-          Highlight(tab, step + 1);
-        });
+    highlight_ = uikit::TweenScale(*item, {1.1f, 1.1f}, kStepSeconds)
+                     .OnComplete([this, tab, step, target = item, life = item->Life()] {
+                       if (!life.expired()) target->SetScale(1.0f, 1.0f);
+                       Highlight(tab, step + 1);
+                     });
     return;
   }
   // The run belongs to the tab that paid for it, even if another is open by now.
+  unlockTab_ = -1;
   UnlockAndWear(tab, currLockList[step]);
   Btn("btnUnlock").SetTouchable(true);
   OnChange();
+  Refresh();
+}
+
+void ShopView::FinishUnlock() {
+  if (unlockTab_ < 0) return;
+  const int tab = unlockTab_;
+  unlockTab_ = -1;
+  highlight_.Kill();
+  for (int i = 0; i < list->NumItems(); ++i)
+    if (uikit::Object* item = list->GetChildAt(i)) item->SetScale(1.0f, 1.0f);
+  // The price is paid: the run's last candidate is the one it would have won.
+  if (!currLockList.empty()) UnlockAndWear(tab, currLockList.back());
+  Btn("btnUnlock").SetTouchable(true);
   Refresh();
 }
 
@@ -268,6 +288,7 @@ void ShopView::ShowTip(const std::string& text) {
 }
 
 void ShopView::OnClose() {
+  FinishUnlock();
   DoHideAnimation();
   if (CameraManager* camera = CameraManager::Instance()) camera->SetGameView();
 }

@@ -38,6 +38,7 @@ class ShopView : public UiBase {
  protected:
   void OnInit() override;
   void OnShown() override;
+  void OnHide() override;
 
  private:
   void OnChange();
@@ -50,9 +51,15 @@ class ShopView : public UiBase {
   void OnClose();
   void RandomUnlockSkin(int tab);
   void Highlight(int tab, std::size_t step);
+  // A paid unlock still running its highlight is won at once (closing the shop): the last
+  // candidate is worn and nothing moves the camera afterwards.
+  void FinishUnlock();
   void ShowTip(const std::string& text);
 
   static void UnlockAndWear(int tab, int index);
 
   tween::Tween tip_;
+  tween::Tween highlight_;
+  // The tab whose paid unlock is running, or -1.
+  int unlockTab_ = -1;
 };

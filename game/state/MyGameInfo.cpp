@@ -103,7 +103,9 @@ void MyGameInfo::WriteDate(const char* key, platform::DateTime value) {
 // --- start-up ---
 
 void MyGameInfo::OnInit() {
-  config_.LoadAll(maxLevel);
+  // Loaded once for the record's life: a reloaded scene runs this again, and the grade, the
+  // session and the challenge screens keep pointers to rows of these tables.
+  if (!config_.Loaded()) config_.LoadAll(maxLevel);
   UnlockGang("0");
   UnlockSkin("0");
   UnlockPin("0");
@@ -114,6 +116,25 @@ void MyGameInfo::OnInit() {
   } else {
     InitDividendDate();
   }
+}
+
+bool MyGameInfo::Batch(const std::function<void()>& writes) {
+  return store::SaveFile::Default().Batch(writes);
+}
+
+void MyGameInfo::AdvanceLevel() {
+  Batch([this] {
+    playerLevel(playerLevel() + 1);
+    currLevel(currLevel() + 1);
+    TodayLevels(TodayLevels() + 1);
+  });
+}
+
+void MyGameInfo::PayLevelAward(float golds) {
+  Batch([this, golds] {
+    Golds(Golds() + golds);
+    AdvanceLevel();
+  });
 }
 
 // --- persisted properties ---

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <glm/vec4.hpp>
 #include <string>
 #include <string_view>
@@ -52,7 +53,8 @@ class MyGameInfo : public Util::Singleton<MyGameInfo> {
   std::array<glm::vec4, 7> ropeColors;
   static inline bool isVedioing = true;
   platform::Random random;
-  int maxLevel = 54;
+  static constexpr int kMaxLevel = 54;
+  int maxLevel = kMaxLevel;
   int grade = 0;
   const HongBaoConfig* gradeConfig = nullptr;
   platform::DateTime today;
@@ -65,6 +67,9 @@ class MyGameInfo : public Util::Singleton<MyGameInfo> {
   // load of the flow ends by showing the main screen). Leaving the withdraw screen starts the
   // next level only while it is set.
   bool levelAwaitsNext = false;
+  // The waiting level's award was paid and its counters advanced with it (PayLevelAward): what
+  // is left to do is loading the level now current. Cleared with levelAwaitsNext.
+  bool levelAdvanced = false;
   std::vector<int> dividendlist;
   std::vector<int> iDlist;
   std::vector<int> headlist;
@@ -141,6 +146,14 @@ class MyGameInfo : public Util::Singleton<MyGameInfo> {
   void TodayLevels(int value);
   int LoginNum() const;
   void LoginNum(int value);
+
+  // Runs several sets as one save transaction: after a kill the save holds all or none.
+  static bool Batch(const std::function<void()>& writes);
+  // playerLevel, currLevel and TodayLevels one up, in one transaction.
+  void AdvanceLevel();
+  // The award of a won level and the level advance it pays for, in one transaction, so that
+  // no restart can pay the same level twice.
+  void PayLevelAward(float golds);
 
   // Owned cosmetics; id is the decimal text of the item index.
   void UnlockSkin(std::string_view id);

@@ -8,6 +8,7 @@
 #include "game/host/AndroidControl.h"
 #include "game/host/AndroidHelper.h"
 #include "game/puzzle/MyGameManager.h"
+#include "game/puzzle/RopeHandleControl.h"
 #include "game/state/MyGameInfo.h"
 #include "game/ui/Logo.h"
 #include "game/ui/PanelManager.h"
@@ -25,6 +26,7 @@
 #include "platform/engine/Transform.h"
 #include "platform/store/SaveFile.h"
 #include "platform/uikit/Root.h"
+#include "platform/uikit/Window.h"
 
 namespace {
 
@@ -38,8 +40,26 @@ void ConnectWindowRegistry() {
       return UiManager::Instance().IsOpenWindow(name);
     };
   }
-  AndroidControl::SetWindowOpener(
-      [](const std::string& name) { UiManager::Instance().ShowWind(name); });
+  AndroidControl::SetWindowOpener([](const std::string& name) {
+    // A host answer can arrive before start-up has entered the panel (the first frame of a
+    // restarted app): there is nothing to open the window from yet.
+    if (!PanelManager::HasInstance() || PanelManager::Instance().CurrentScene == nullptr) {
+      platform::Log::Warning("界面尚未就绪，忽略打开窗口:" + name);
+      return;
+    }
+    UiManager::Instance().ShowWind(name);
+  });
+  // A normal level is played on the in-level screen only: under the main screen or any other
+  // window its win would have no listener. Challenges are played under the main screen.
+  if (!RopeHandleControl::touchOverUI) {
+    RopeHandleControl::touchOverUI = [] {
+      uikit::Root& root = uikit::Root::Main();
+      if (root.IsTouchOverUI()) return true;
+      if (!MyGameManager::HasInstance() || MyGameManager::Instance().isChallengeLevel) return false;
+      const uikit::Window* top = root.TopWindow();
+      return top != nullptr && top->Name() != "GameView";
+    };
+  }
 }
 
 // The host addresses its answers to these objects by name; a scene without them still gets

@@ -83,6 +83,11 @@ void UiBase::DoHideAnimation() {
   uikit::TweenScale(*this, {0, 0}, 0.3f).OnComplete([this] { uikit::Window::DoHideAnimation(); });
 }
 
+uikit::Object* UiBase::PickLocal(uikit::Vec2 local) {
+  if (uikit::Object* hit = uikit::Window::PickLocal(local)) return hit;
+  return CatchesEveryTap() ? this : nullptr;
+}
+
 uikit::Object& UiBase::Child(std::string_view name) const {
   // Authored names may hold a dot ("btn0.3"): the whole text first, then the longest named
   // prefix ("btn0.3.title" is "title" inside "btn0.3").

@@ -5,6 +5,9 @@
 // the game's messages: "创建<WinName>窗口页面失败" for a package without the component and
 // "动效--[<name>]--不存在！" for a listed transition the component lacks.
 //
+// Every window but the main and the in-level screens catches every tap on the screen, whatever
+// its layout and the screen's shape.
+//
 // Screens find children through Get<T>(name), which fails loudly (naming the window and the
 // child) instead of handing back nothing. Windows are created once by the registry and kept.
 #pragma once
@@ -80,6 +83,11 @@ class UiBase : public uikit::Window {
   void OnHide() override;
   void DoShowAnimation() override;
   void DoHideAnimation() override;
+  // Whether the window takes every tap on the whole screen (outside its pieces too), so that
+  // nothing beneath it reacts. Only the main and the in-level screens let taps through to the
+  // board.
+  virtual bool CatchesEveryTap() const { return true; }
+  uikit::Object* PickLocal(uikit::Vec2 local) override;
 
  private:
   uikit::Object& Child(std::string_view name) const;

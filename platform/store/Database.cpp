@@ -82,9 +82,12 @@ void Database::Close() {
   db_ = nullptr;
   writable_ = false;
   durable_ = false;
+  transactionDepth_ = 0;
+  transactionFailed_ = false;
 }
 
 bool Database::Fail(int code) {
+  if (transactionDepth_ > 0) transactionFailed_ = true;
   lastCode_ = code;
   lastError_ = db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
   return false;
@@ -98,6 +101,7 @@ bool Database::Step(sqlite3_stmt* stmt) {
   const int rc = sqlite3_step(stmt);
   const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
   if (!ok) Fail(rc);
+  if (ok && transactionDepth_ == 0) ++commits_;
   sqlite3_reset(stmt);
   sqlite3_clear_bindings(stmt);
   return ok;
@@ -252,6 +256,32 @@ bool Database::OpenReadOnly(const std::string& path) {
     }
   }
   Close();
+  return false;
+}
+
+bool Database::BeginTransaction() {
+  if (!writable_) return false;
+  if (transactionDepth_++ > 0) return true;
+  transactionFailed_ = false;
+  if (Exec("BEGIN IMMEDIATE")) return true;
+  transactionDepth_ = 0;
+  return false;
+}
+
+bool Database::EndTransaction() {
+  if (transactionDepth_ == 0) return false;
+  if (--transactionDepth_ > 0) return !transactionFailed_;
+  if (!transactionFailed_ && Exec("COMMIT")) {
+    ++commits_;
+    return true;
+  }
+  // Keep the failure that spoiled the transaction for the log, not the rollback's answer.
+  const int code = lastCode_;
+  const std::string message = lastError_;
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  lastCode_ = code;
+  lastError_ = message;
+  transactionFailed_ = false;
   return false;
 }
 

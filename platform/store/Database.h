@@ -2,6 +2,7 @@
 // store's own sources include this; nothing outside sees SQLite.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -83,6 +84,17 @@ class Database {
   };
   void ForEachObject(const std::function<void(const ObjectRow&)>& visit);
 
+  // A transaction around several writes; nested calls join the outer one. A write that fails
+  // inside marks it, and EndTransaction then rolls everything back and answers false.
+  bool BeginTransaction();
+  bool EndTransaction();
+  bool InTransaction() const { return transactionDepth_ > 0; }
+  // Commits made since open: a write outside a transaction is one, a transaction is one.
+  std::uint64_t Commits() const { return commits_; }
+  void MarkTransactionFailed() {
+    if (transactionDepth_ > 0) transactionFailed_ = true;
+  }
+
   bool Checkpoint();
   std::string IntegrityCheck();
 
@@ -101,6 +113,9 @@ class Database {
   bool durable_ = false;
   int lastCode_ = 0;
   std::string lastError_;
+  int transactionDepth_ = 0;
+  std::uint64_t commits_ = 0;
+  bool transactionFailed_ = false;
 
   Statement upsertPref_;
   Statement deletePref_;

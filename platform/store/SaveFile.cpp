@@ -113,6 +113,33 @@ bool SaveFile::Durable() const {
   return db_->Durable();
 }
 
+std::uint64_t SaveFile::Commits() const {
+  return db_->Commits();
+}
+
+bool SaveFile::Batch(const std::function<void()>& writes) {
+  if (!db_->BeginTransaction()) {
+    // Nothing can be committed; the sets still run so the values hold for this run.
+    writes();
+    return false;
+  }
+  struct Guard {
+    detail::Database& db;
+    bool ended = false;
+    ~Guard() {
+      if (ended) return;
+      // An exception left the batch: its writes must not reach the file half done.
+      db.MarkTransactionFailed();
+      (void)db.EndTransaction();
+    }
+  } guard{*db_};
+  writes();
+  guard.ended = true;
+  if (db_->EndTransaction()) return true;
+  platform::Log::Error("save: a batch of values was not saved: " + db_->Describe());
+  return false;
+}
+
 bool SaveFile::Checkpoint() {
   if (db_->Checkpoint()) return true;
   platform::Log::Error("save: checkpoint of " + path_.string() + " failed: " + db_->Describe());

@@ -9,7 +9,9 @@
 // data directory, tests put an in-memory or temporary one in its place.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,6 +45,14 @@ class SaveFile {
   const std::filesystem::path& Path() const { return path_; }
   // Where a broken save was moved at open, if one was.
   const std::optional<std::filesystem::path>& MovedAside() const { return movedAside_; }
+
+  // Runs `writes` (sets of the preferences and the object store) as one transaction: after a
+  // kill at any instant the file holds all of them or none. Answers whether they were
+  // committed; when not, an error is logged and, as for a single set, the values still hold
+  // for this run. A batch inside a batch joins it. An exception from `writes` rolls back.
+  bool Batch(const std::function<void()>& writes);
+  // Commits made since open (a single set is one, a batch is one), for tests and dumps.
+  std::uint64_t Commits() const;
 
   // On pause: fold the journal into the main file and sync it, so the save also survives
   // the device losing power. Answers false (and logs) when that failed.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Log.h"
 #include "tests/account/AccountHarness.h"
 
 using native::HostPlatform;
@@ -129,29 +130,51 @@ TEST(WeChatContral, UserInfoPartsCountFromOne) {
   EXPECT_EQ(Account().User_ConverCoin.Value(), 77);
 }
 
-TEST(WeChatContral, AccountBalanceReplacesGoldsOnlyWhenItReadsAsAnInt) {
+// A balance replaces Golds only when it reads as an int the game can hold: 0 to 10,000 yuan.
+// One outside that range is refused with a warning.
+TEST(WeChatContral, AccountBalanceReplacesGoldsOnlyWhenItReadsAsAnIntInRange) {
   struct Case {
     const char* answer;
-    bool changes;
+    std::optional<int> coins;  // the new balance; none: kept
+    bool warns;
   };
-  const Case cases[] = {{"5100", true}, {" 5100 ", true},       {"", false},   {"12.5", false},
-                        {"abc", false}, {"99999999999", false}, {"51a", false}};
+  const Case cases[] = {{"5100", 5100, false},
+                        {" 5100 ", 5100, false},
+                        {"0", 0, false},
+                        {"100000000", 100000000, false},
+                        {"", std::nullopt, false},
+                        {"12.5", std::nullopt, false},
+                        {"abc", std::nullopt, false},
+                        {"99999999999", std::nullopt, false},
+                        {"51a", std::nullopt, false},
+                        {"-1", std::nullopt, true},
+                        {"-50000", std::nullopt, true},
+                        {"-2147483648", std::nullopt, true},
+                        {"100000001", std::nullopt, true},
+                        {"2147483647", std::nullopt, true}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
     AccountHarness h;
     MyGameInfo::Instance().Golds(2.0f);
     Account().User_ConverCoin.Value(20000);
     Outcome out;
     Account().PushCoins(300, 8, out.Callback());
     EXPECT_EQ(h.host->Calls().back().args, (native::HostArgs{std::int32_t{300}, std::int32_t{8}}));
+    platform::LogCapture log;
     h.Complete(c.answer);
-    EXPECT_EQ(out.reports, std::vector<bool>{true}) << c.answer;
-    if (c.changes) {
-      EXPECT_EQ(Account().User_ConverCoin.Value(), 5100) << c.answer;
-      EXPECT_FLOAT_EQ(MyGameInfo::Instance().Golds(), 0.51f) << c.answer;
-    } else {
-      EXPECT_EQ(Account().User_ConverCoin.Value(), 20000) << c.answer;
-      EXPECT_FLOAT_EQ(MyGameInfo::Instance().Golds(), 2.0f) << c.answer;
-    }
+    EXPECT_EQ(out.reports, std::vector<bool>{true});
+    EXPECT_EQ(log.Contains(platform::LogLevel::Warning, "余额不变"), c.warns);
+    EXPECT_EQ(Account().User_ConverCoin.Value(), c.coins.value_or(20000));
+    EXPECT_FLOAT_EQ(MyGameInfo::Instance().Golds(),
+                    c.coins ? static_cast<float>(*c.coins) / 10000.0f : 2.0f);
+  }
+  // The user-info answer's coins follow the same rule.
+  {
+    AccountHarness h;
+    Account().User_ConverCoin.Value(77);
+    Account().Login();
+    h.Complete("小红#http://x/b.png#-50000");
+    EXPECT_EQ(Account().User_ConverCoin.Value(), 77);
   }
   AccountHarness h;
   Outcome out;

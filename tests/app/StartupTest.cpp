@@ -2,14 +2,18 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/Backend.h"
 #include "app/GameProcess.h"
+#include "game/host/AndroidHelper.h"
 #include "game/puzzle/MyGameManager.h"
 #include "game/state/MyGameInfo.h"
 #include "game/ui/MainGame.h"
 #include "game/ui/UiManager.h"
+#include "platform/base/Log.h"
+#include "platform/engine/Messages.h"
 #include "platform/store/SaveFile.h"
 
 namespace {
@@ -118,6 +122,53 @@ TEST_F(Launch, StopForgetsTheProcessAndStartFindsTheSameSave) {
   EXPECT_FLOAT_EQ(MyGameInfo::Instance().Golds(), 42.5f);
   EXPECT_TRUE(UiManager::Instance().IsOpenWindow("GameView") ||
               UiManager::Instance().IsOpenWindow("MainView"));
+}
+
+// The host may answer a request of the run before (a video with no ad to show) the moment the
+// app is back, before start-up has built any window: the answer is dropped with a warning.
+TEST_F(Launch, ANoAdAnswerBeforeAnyWindowIsDroppedWithAWarning) {
+  game_->Start();
+  game_->Frames(3);
+  game_->Stop();
+  game_->Start();
+  platform::LogCapture log;
+  engine::Messages::Send(AndroidHelper::kObjectName, "AdNoAdCallback", "");
+  game_->Frames(3);
+  EXPECT_FALSE(log.Contains(platform::LogLevel::Error, "")) << "no error at all";
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "NoADView"));
+  EXPECT_FALSE(UiManager::Instance().IsOpenWindow("NoADView"));
+
+  // Once the screens are up, the answer opens the notice as usual.
+  engine::Messages::Send(AndroidHelper::kObjectName, "AdNoAdCallback", "");
+  game_->Frames(1);
+  EXPECT_TRUE(UiManager::Instance().IsOpenWindow("NoADView"));
+}
+
+// Broken content is told at start, all of it in one message: a table that does not load, a
+// window whose component the package lacks.
+TEST_F(Launch, BrokenContentStopsTheStartWithOneMessageNamingEachProblem) {
+  const fs::path assets = dir_ / "assets";
+  fs::create_directories(dir_);
+  fs::copy(RG_ASSETS_DIR, assets, fs::copy_options::recursive);
+  {
+    std::ofstream table(assets / "Tables" / "CorvaneConfig_HongBaoConfig_Sheet.json",
+                        std::ios::trunc);
+    table << "[{\"id\": 1, \"min\": ";
+  }
+  fs::remove(assets / "FGUI" / "MainPanel" / "ExitView.json");
+  app::GameConfig config = game_->Config();
+  config.assets = assets;
+  app::GameProcess broken(config, *backend_);
+  try {
+    broken.Start();
+    FAIL() << "started on broken content";
+  } catch (const app::StartError& e) {
+    const std::string message = e.what();
+    EXPECT_NE(message.find("CorvaneConfig_HongBaoConfig_Sheet"), std::string::npos) << message;
+    EXPECT_NE(message.find("window ExitView"), std::string::npos) << message;
+    EXPECT_EQ(message.find("window MainView"), std::string::npos) << message;
+  }
+  EXPECT_FALSE(broken.Running());
 }
 
 TEST_F(Launch, MissingSceneIsAClearError) {

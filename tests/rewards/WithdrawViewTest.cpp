@@ -1,5 +1,10 @@
 #include "game/account/WithdrawView.h"
 
+#include <cstdint>
+#include <string>
+
+#include "platform/base/Log.h"
+#include "platform/store/SaveFile.h"
 #include "tests/rewards/RewardsFixture.h"
 
 namespace {
@@ -173,6 +178,24 @@ TEST_F(Withdraw, AHistoryPieceThatDoesNotReadIsSkippedInPlace) {
   }
 }
 
+// A history of any length stores a bounded record in one save transaction.
+TEST_F(Withdraw, AHugeHistoryStoresItsFirstThousandPiecesInOneCommit) {
+  std::string history = "{";
+  for (int i = 0; i < 150000; ++i)
+    history += (i == 0 ? "\"" : ",\"") + std::to_string(i) + "\":" + std::to_string(i % 7);
+  history += "}";
+  store::SaveFile& save = store::SaveFile::Default();
+  const std::uint64_t before = save.Commits();
+  platform::LogCapture log;
+  WithdrawView::StoreHistory(history);
+  EXPECT_EQ(save.Commits(), before + 1);
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Warning, "提现记录过长"));
+  EXPECT_EQ(info().GetWithdrawHistory("1"), 0);
+  EXPECT_EQ(info().GetWithdrawHistory("1000"), 999 % 7);
+  EXPECT_TRUE(save.Prefs().HasKey("1000tx"));
+  EXPECT_FALSE(save.Prefs().HasKey("1001tx")) << "nothing past the thousandth piece";
+}
+
 TEST_F(Withdraw, TheSmallWithdrawalPaysOnceAndThePopUpFreesTheButtonWhenItEnds) {
   info().playerLevel(13);
   info().Golds(5.0f);
@@ -256,18 +279,30 @@ TEST_F(Withdraw, PressingAgainDuringThePopUpOnlyChangesItsText) {
   EXPECT_TRUE(view.Btn("btnWithdraw").Touchable());
 }
 
-TEST_F(Withdraw, AnUnansweredWithdrawalDoesNotLockTheButtonForTheNextVisit) {
+// Left and opened again before the host answers, the screen must not offer a second
+// withdrawal: two answers would deduct twice.
+TEST_F(Withdraw, AWithdrawalWaitingForItsAnswerKeepsTheButtonLockedAcrossVisits) {
   info().playerLevel(13);
+  info().Golds(12.5f);
   LogIn();
   WithdrawView& view = Show();
   WeChatDone("{\"0.3\":0}");
   ASSERT_TRUE(Tap("WithdrawView", "btn0.3"));
   ASSERT_TRUE(Tap("WithdrawView", "btnWithdraw"));
-  ASSERT_FALSE(view.Btn("btnWithdraw").Touchable());
-  ASSERT_TRUE(Tap("WithdrawView", "btnBack"));  // the host never answers
+  ASSERT_TRUE(Tap("WithdrawView", "btnBack"));
   Show();
-  EXPECT_TRUE(view.Btn("btnWithdraw").Touchable());
-  EXPECT_TRUE(Tap("WithdrawView", "btnWithdraw"));
+  ASSERT_TRUE(Tap("WithdrawView", "btn0.3"));
+  EXPECT_FALSE(view.Btn("btnWithdraw").Touchable());
+  EXPECT_FALSE(Tap("WithdrawView", "btnWithdraw"));
+  EXPECT_EQ(host->CountOf("wxTixian"), 1u);
+  EXPECT_EQ(host->CountOf("wxTixianHistory"), 1u) << "the waiting withdrawal keeps the callbacks";
+
+  WeChatDone("1");
+  EXPECT_FLOAT_EQ(info().Golds(), 12.2f);
+  EXPECT_EQ(view.Txt("n29").Text(), "提现成功！");
+  Advance(3.0f);
+  EXPECT_TRUE(view.Btn("btnWithdraw").Touchable()) << "answered: the button is free again";
+  EXPECT_FALSE(WeChatContral::Instance().withdrawPending);
 }
 
 TEST_F(Withdraw, LeavingAfterAWonLevelStartsTheNextOne) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/puzzle/CameraManager.h"
 #include "tests/screens/ScreensFixture.h"
 
 namespace {
@@ -224,6 +225,32 @@ TEST_F(ShopViewTest, ClosingPlaysTheHideAnimationAndLeaves) {
   ASSERT_TRUE(Tap("ShopView", "btnClose"));
   Advance(1.0f);
   EXPECT_FALSE(Open("ShopView"));
+}
+
+// Closed in the middle of its highlight run, a paid unlock is won there and then; nothing of
+// the run comes back later to move the camera or lock the board.
+TEST_F(ShopViewTest, ClosingDuringARandomUnlockFinishesItAndFreesTheBoard) {
+  ASSERT_NE(CameraManager::Instance(), nullptr);
+  info().Golds(2500.0f);
+  Show("ShopView");
+  ASSERT_TRUE(Tap("ShopView", "btnUnlock"));
+  const int won = shop().currLockList.back();
+  Advance(0.25f);
+  ASSERT_FALSE(info().HaveSkin(won));
+  ASSERT_TRUE(Tap("ShopView", "btnClose"));
+  EXPECT_TRUE(info().HaveSkin(won));
+  EXPECT_EQ(info().currSkin(), won);
+  EXPECT_FLOAT_EQ(info().Golds(), 500.0f);
+  Advance(3.0f);
+  EXPECT_FALSE(Open("ShopView"));
+  EXPECT_FALSE(session().handleControl->isMoving) << "the handles stay free";
+  for (int i = 1; i <= 3; ++i)
+    EXPECT_EQ(info().HaveSkin(i), i == won) << i;
+
+  Show("ShopView");
+  EXPECT_TRUE(Touchable("ShopView", "btnUnlock"));
+  for (int i = 0; i < 5; ++i)
+    EXPECT_FLOAT_EQ(Item(i).ScaleX(), 1.0f) << i;
 }
 
 }  // namespace

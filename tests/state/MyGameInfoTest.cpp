@@ -1,7 +1,9 @@
+#include <cstdint>
 #include <functional>
 
 #include "platform/base/Log.h"
 #include "platform/store/Preferences.h"
+#include "platform/store/SaveFile.h"
 #include "tests/state/StateFixture.h"
 
 using platform::DateTime;
@@ -176,6 +178,46 @@ TEST_F(StateTest, OnInitGrantsDefaultsSetsTheGradeAndRunsTheFirstDaySetUp) {
   EXPECT_TRUE(Objects().GetIntList(MyGameInfo::kFengHongNum).has_value());
   ASSERT_NE(info.GetLevelConfig(1), nullptr);
   EXPECT_EQ(info.GetChallengeLevelsConfig(14)->level, 14);
+}
+
+// The launch window reloads the game scene, which runs OnInit again: the rows that the grade,
+// the session and the challenge screens hold must stay where they are.
+TEST_F(StateTest, OnInitAgainKeepsEveryRowHandedOut) {
+  MyGameInfo& info = Info();
+  info.OnInit();
+  const HongBaoConfig* grade = info.gradeConfig;
+  const ChallengeLevelsConfig* challenge = info.GetChallengeLevelsConfig(3);
+  const LevelsConfig* level = info.GetLevelConfig(2);
+  ASSERT_NE(grade, nullptr);
+  ASSERT_NE(challenge, nullptr);
+  ASSERT_NE(level, nullptr);
+  info.OnInit();
+  EXPECT_EQ(info.gradeConfig, grade);
+  EXPECT_EQ(info.GetChallengeLevelsConfig(3), challenge);
+  EXPECT_EQ(info.GetLevelConfig(2), level);
+  EXPECT_EQ(challenge->level, 3);
+  const float envelope = info.GetHongbao();
+  EXPECT_GE(envelope, grade->min - 0.005f);
+  EXPECT_LE(envelope, grade->max + 0.005f);
+}
+
+// A won level's award and the level advance it pays for are one commit of the save.
+TEST_F(StateTest, ALevelAwardAndItsAdvanceAreOneCommit) {
+  MyGameInfo& info = Info();
+  info.Golds(1.5f);
+  info.currLevel(4);
+  info.playerLevel(9);
+  info.TodayLevels(2);
+  const std::uint64_t before = store::SaveFile::Default().Commits();
+  info.PayLevelAward(0.75f);
+  EXPECT_EQ(store::SaveFile::Default().Commits(), before + 1);
+  EXPECT_FLOAT_EQ(info.Golds(), 2.25f);
+  EXPECT_EQ(info.currLevel(), 5);
+  EXPECT_EQ(info.playerLevel(), 10);
+  EXPECT_EQ(info.TodayLevels(), 3);
+  info.AdvanceLevel();
+  EXPECT_EQ(store::SaveFile::Default().Commits(), before + 2);
+  EXPECT_EQ(info.currLevel(), 6);
 }
 
 TEST_F(StateTest, OnInitWithoutTablesFailsLoudly) {

@@ -452,3 +452,64 @@ TEST(SaveFile, AfterAnyMixOfWritesTheFileHoldsWhatTheRunSaw) {
         << key;
   }
 }
+
+// A child process writes a batch and is killed (_exit, no clean-up) either half-way through
+// it or right after it: the file then holds none of the batch or all of it.
+TEST(SaveFile, ABatchLandsWholeOrNotAtAllWhenTheProcessDies) {
+  for (const bool dieInside : {true, false}) {
+    TempDir dir;
+    {
+      auto save = SaveFile::Open(dir.Path());
+      ASSERT_TRUE(save->Prefs().SetInt("currLevel", 1));
+      ASSERT_TRUE(save->Prefs().SetFloat("golds", 10.0f));
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      auto save = SaveFile::Open(dir.Path());
+      const bool saved = save->Batch([&] {
+        save->Prefs().SetFloat("golds", 76.66f);
+        save->Prefs().SetInt("currLevel", 2);
+        save->Objects().SetIntList("paid", std::vector<int>{1});
+        if (dieInside) _exit(0);
+      });
+      _exit(saved ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    auto save = SaveFile::Open(dir.Path());
+    SCOPED_TRACE(dieInside ? "killed inside the batch" : "killed after it");
+    EXPECT_EQ(save->Prefs().GetInt("currLevel"), dieInside ? 1 : 2);
+    EXPECT_FLOAT_EQ(save->Prefs().GetFloat("golds"), dieInside ? 10.0f : 76.66f);
+    EXPECT_EQ(save->Objects().Has("paid"), !dieInside);
+    EXPECT_EQ(save->IntegrityCheck(), "ok");
+  }
+}
+
+TEST(SaveFile, ABatchLeftByAnExceptionOrNestedInAnotherCommitsOnlyWhole) {
+  TempDir dir;
+  {
+    auto save = SaveFile::Open(dir.Path());
+    EXPECT_THROW(save->Batch([&] {
+      save->Prefs().SetInt("a", 1);
+      throw std::runtime_error("stop");
+    }),
+                 std::runtime_error);
+    const std::uint64_t before = save->Commits();
+    EXPECT_TRUE(save->Batch([&] {
+      save->Prefs().SetInt("b", 2);
+      EXPECT_TRUE(save->Batch([&] { save->Prefs().SetInt("c", 3); }));
+    }));
+    EXPECT_EQ(save->Commits(), before + 1);
+    // Single sets after a batch are committed one by one again.
+    EXPECT_TRUE(save->Prefs().SetInt("d", 4));
+    EXPECT_EQ(save->Commits(), before + 2);
+  }
+  auto save = SaveFile::Open(dir.Path());
+  EXPECT_FALSE(save->Prefs().HasKey("a"));
+  EXPECT_EQ(save->Prefs().GetInt("b"), 2);
+  EXPECT_EQ(save->Prefs().GetInt("c"), 3);
+  EXPECT_EQ(save->Prefs().GetInt("d"), 4);
+}
