@@ -7,7 +7,9 @@
 namespace {
 
 void CheckRopes(tables::RowReader& r, int ropeNumber, const std::vector<int>& shapes) {
-  if (ropeNumber < 1) r.Fail("ropeNumber", "a level needs at least one rope");
+  // The board has four ropes, and one rope alone is never tangled.
+  if (ropeNumber < 2 || ropeNumber > 4)
+    r.Fail("ropeNumber", "a level has 2 to 4 ropes, not " + std::to_string(ropeNumber));
   if (static_cast<int>(shapes.size()) < ropeNumber) {
     r.Fail("levelConfig", "lists " + std::to_string(shapes.size()) + " rope shapes for " +
                               std::to_string(ropeNumber) + " ropes");

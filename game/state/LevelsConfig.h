@@ -1,6 +1,7 @@
 // LevelsConfig: one normal level of the config workbook, keyed by `level`; and its sheet
 // container CorvaneConfig_LevelsConfig_Sheet (file CorvaneConfig_LevelsConfig_Sheet.json).
-// A row whose levelConfig lists fewer rope shapes than ropeNumber is rejected at load.
+// A row whose ropeNumber is not 2 to 4, or whose levelConfig lists fewer rope shapes than
+// ropeNumber, is rejected at load.
 #pragma once
 
 #include <vector>

@@ -89,6 +89,21 @@ TEST_F(PlayTest, EveryRowShowsItsStandAnchorsAndHolesBetweenTheBars) {
   }
 }
 
+// Two rows on one board would be one level twice (the paper board: holes and how the ropes lie).
+TEST_F(PlayTest, NoTwoRowsShareABoard) {
+  Start(2);
+  std::vector<std::pair<std::string, levels::LevelLayout>> boards;
+  EveryRow([&](const std::string& row) { boards.emplace_back(row, session().paper); });
+  for (std::size_t a = 0; a < boards.size(); ++a) {
+    for (std::size_t b = a + 1; b < boards.size(); ++b) {
+      const levels::LevelLayout &x = boards[a].second, &y = boards[b].second;
+      EXPECT_FALSE(x.ropes == y.ropes && x.type == y.type && x.holes == y.holes &&
+                   x.twist == y.twist)
+          << boards[a].first << " and " << boards[b].first;
+    }
+  }
+}
+
 TEST_F(PlayTest, ABoardIsAtRestWhenItShows) {
   Start(2);
   for (int level : {6, 16, 38}) {

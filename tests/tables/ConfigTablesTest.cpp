@@ -79,7 +79,15 @@ TEST(ConfigTables, BadGameDataIsRefusedWithItsCell) {
        },
        7, "levelConfig", "lists 2 rope shapes for 3 ropes"},
       {"no ropes", "CorvaneConfig_ChallengeLevelsConfig_Sheet",
-       [](json& rows) { rows[0]["ropeNumber"] = 0; }, 1, "ropeNumber", "at least one rope"},
+       [](json& rows) { rows[0]["ropeNumber"] = 0; }, 1, "ropeNumber", "2 to 4 ropes, not 0"},
+      {"one rope", "CorvaneConfig_LevelsConfig_Sheet",
+       [](json& rows) { rows[3]["ropeNumber"] = 1; }, 4, "ropeNumber", "2 to 4 ropes, not 1"},
+      {"more ropes than the board has", "CorvaneConfig_LevelsConfig_Sheet",
+       [](json& rows) {
+         rows[20]["ropeNumber"] = 5;
+         rows[20]["levelConfig"] = json::array({1, 2, 3, 4, 5});
+       },
+       21, "ropeNumber", "2 to 4 ropes, not 5"},
       {"two rows for one level", "CorvaneConfig_LevelsConfig_Sheet",
        [](json& rows) { rows[9]["level"] = 3; }, 10, "level", "key 3 repeats row 3"},
       {"a level missing", "CorvaneConfig_LevelsConfig_Sheet", [](json& rows) { rows.erase(16); }, 0,

@@ -1,10 +1,12 @@
 #include "tools/ropegen/LevelDesign.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace ropegen {
@@ -113,7 +115,13 @@ bool CrossingsApart(const LevelLayout& l) {
   return true;
 }
 
-LevelLayout Search(const Plan& plan, uint32_t seed, int* moves) {
+// Two rows on one board would be one level twice.
+bool SameBoard(const LevelLayout& a, const LevelLayout& b) {
+  return a.ropes == b.ropes && a.type == b.type && a.holes == b.holes && a.twist == b.twist;
+}
+
+LevelLayout Search(const Plan& plan, uint32_t seed, int* moves,
+                   const std::vector<DesignedLevel>& taken) {
   Draw draw(seed);
   for (int attempt = 0; attempt < 20000; ++attempt) {
     LevelLayout l;
@@ -131,13 +139,17 @@ LevelLayout Search(const Plan& plan, uint32_t seed, int* moves) {
       for (int k = i + 1; k < l.ropes; ++k)
         l.twist[i][k] = l.holes[i] > l.holes[k] ? (draw.Below(2) == 0 ? 1 : -1) : 0;
     }
+    if (std::any_of(taken.begin(), taken.end(),
+                    [&](const DesignedLevel& d) { return SameBoard(d.layout, l); }))
+      continue;
     const Solution s = Solve(l, plan.moves + 1);
     if (s.solved && s.moves == plan.moves) {
       *moves = s.moves;
       return l;
     }
   }
-  throw std::runtime_error("no layout found for a plan");
+  throw std::runtime_error("no layout of " + std::to_string(plan.ropes) + " ropes found in " +
+                           std::to_string(plan.moves) + " moves");
 }
 
 // Seeds moved on where the level checker found the first layout of a plan not to play out
@@ -174,8 +186,8 @@ std::vector<DesignedLevel> DesignAll() {
       d.layout.twist[0][1] = 1;
       d.moves = Solve(d.layout).moves;
     } else {
-      d.layout =
-          Search(plan, 7919u * static_cast<uint32_t>(level) + 17u + SeedShift(level), &d.moves);
+      d.layout = Search(plan, 7919u * static_cast<uint32_t>(level) + 17u + SeedShift(level),
+                        &d.moves, all);
     }
     d.havePig = HavePig(level);
     d.newresult = 1 + level / 20;
@@ -192,7 +204,7 @@ std::vector<DesignedLevel> DesignAll() {
     const Plan plan = ChallengePlan(n);
     d.layout =
         Search(plan, 104729u * static_cast<uint32_t>(n) + 3u + SeedShift(kChallengeLayoutBase + n),
-               &d.moves);
+               &d.moves, all);
     d.challengeType = n % 3 == 0 ? 0 : 1;
     // Tight but fair: one spare move (two on the first challenges).
     d.steps = d.moves + (n <= 2 ? 2 : 1);
