@@ -1,6 +1,5 @@
 #include "game/puzzle/Hint.h"
 
-#include "game/puzzle/MyGameManager.h"
 #include "game/puzzle/RopeHandleControl.h"
 #include "game/state/MyGameInfo.h"
 #include "platform/engine/GameObject.h"
@@ -30,10 +29,22 @@ void Hint::Next() {
   }
   const int h = (*sequence)[static_cast<std::size_t>(id)];
   if (h < 0 || h >= static_cast<int>(handle->points.size())) return;
-  transform().position(handle->points[static_cast<std::size_t>(h)]->position() +
-                       glm::vec3(-0.74f, 0.44f, -0.82f));
+  shake_.Kill(false);
+  at_ = handle->points[static_cast<std::size_t>(h)]->position() + kOverHole;
+  transform().position(at_);
   handle->SetPointCollider(h);
   id += 1;
+}
+
+void Hint::Shake() {
+  if (shake_.IsPlaying()) return;
+  engine::Transform* t = &transform();
+  t->position(at_);
+  shake_ = tween::To<glm::vec3>([t] { return t->position(); }, [t](glm::vec3 v) { t->position(v); },
+                                at_ + glm::vec3(0.09f, 0.0f, 0.0f), 0.05f)
+               .SetEase(tween::Ease::Linear)
+               .SetLoops(6, tween::LoopType::Yoyo)
+               .SetLink(link_);
 }
 
 void Hint::Load(engine::Fields& fields) {
@@ -43,16 +54,24 @@ void Hint::Load(engine::Fields& fields) {
 }
 
 void Hint::Start() {
-  handle = MyGameManager::Instance().handleControl;
   engine::Transform* t = &transform();
   tween::To<glm::vec3>([t] { return t->localScale(); }, [t](glm::vec3 v) { t->localScale(v); },
                        glm::vec3(0.8f), 1.0f)
       .SetEase(tween::Ease::Linear)
       .SetLoops(tween::kForever, tween::LoopType::Restart)
       .SetLink(link_);
+  if (handle) {
+    handle->OnRefused.Add(this, &Hint::Shake);
+    // The board may go before the hand when the scene unloads.
+    handle->OnGone.Add(this, &Hint::ForgetBoard);
+  }
   Next();
 }
 
 void Hint::OnDestroy() {
+  if (handle) {
+    handle->OnRefused.RemoveOwner(this);
+    handle->OnGone.RemoveOwner(this);
+  }
   link_.Expire();
 }

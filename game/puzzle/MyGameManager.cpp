@@ -44,6 +44,8 @@ MyGameManager::~MyGameManager() {
   for (RuntimeRope* r : ropes)
     r->OnLeave.RemoveOwner(this);
   if (handleControl) {
+    handleControl->OnHintStep.RemoveOwner(this);
+    handleControl->OnGone.RemoveOwner(this);
     handleControl->OnDown.RemoveOwner(this);
     handleControl->OnMove.RemoveOwner(this);
   }
@@ -70,6 +72,8 @@ void MyGameManager::OnInit() {
   }
 
   handleControl->OnDown.Add(this, &MyGameManager::HandleControl_OnDown);
+  handleControl->OnHintStep.Add(this, &MyGameManager::HintNext);
+  handleControl->OnGone.Add(this, &MyGameManager::ForgetScene);
   intersectionRope.clear();
   RebuildPairs();
   MyGameInfo::SetLevelStyle(this);
@@ -404,6 +408,7 @@ void MyGameManager::ShowHint() {
   auto prefab = engine::Prefab::Load("Prefabs/Hint");
   engine::GameObject& hand = engine::Instantiate(*prefab);
   hint = hand.GetComponent<Hint>();
+  if (hint) hint->handle = handleControl;
   AdControl::Instance().SendEvent("ShowGuideStep");
 }
 

@@ -7,7 +7,6 @@
 #include "game/puzzle/Gang.h"
 #include "game/puzzle/HandlePin.h"
 #include "game/puzzle/HandlePoint.h"
-#include "game/puzzle/MyGameManager.h"
 #include "game/state/MyGameInfo.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/engine/Camera.h"
@@ -46,12 +45,14 @@ void RopeHandleControl::SetHeadPoints(int num) {
 }
 
 void RopeHandleControl::SetPointCollider(int id) {
+  restricted_ = true;
   for (int i = 0; i < static_cast<int>(points.size()); ++i) {
     if (auto* c = points[i]->gameObject().GetComponent<engine::BoxCollider>()) c->enabled(i == id);
   }
 }
 
 void RopeHandleControl::OpenPoints() {
+  restricted_ = false;
   for (engine::Transform* p : points) {
     if (auto* c = p->gameObject().GetComponent<engine::BoxCollider>()) c->enabled(true);
   }
@@ -126,13 +127,13 @@ void RopeHandleControl::Update() {
 
 void RopeHandleControl::OnDestroy() {
   moveTween_.Kill(false);
-  if (MyGameManager::HasInstance() && MyGameManager::Instance().handleControl == this)
-    MyGameManager::Instance().ForgetScene();
+  OnGone();
 }
 
 bool RopeHandleControl::Press() {
   canDraw = false;
   engine::Transform* hole = HitHole();
+  if (!hole && restricted_) OnRefused();
   if (hole) {
     HandlePoint* hp = PointOf(hole);
     if (!hp->handle) {
@@ -185,7 +186,7 @@ void RopeHandleControl::Release() {
     if (!hp->handle && hole != lastHit) {
       MoveDown(hole);
       OnMove();
-      MyGameManager::Instance().HintNext();
+      OnHintStep();
     } else if (hp->handle) {
       MoveDown(lastHit);
     }
@@ -210,7 +211,7 @@ void RopeHandleControl::MoveUp() {
                    });
   // A short sound over the music: the music channel would loop it in place of "bg".
   audio::Player().PlaySound("xuanz", 1.0f, 0.0f);
-  MyGameManager::Instance().HintNext();
+  OnHintStep();
   Shake();
 }
 
@@ -254,7 +255,7 @@ void RopeHandleControl::MoveTo(engine::Transform* hole) {
                    .OnComplete([this, hole, handle] {
                      OnDown();
                      OnMove();
-                     MyGameManager::Instance().HintNext();
+                     OnHintStep();
                      if (HandlePoint* hp = PointOf(hole)) hp->handle = handle;
                      dropHole_ = nullptr;
                      currHandle = nullptr;

@@ -30,6 +30,12 @@ class RopeHandleControl : public engine::Component {
   core::Event<> OnDown;
   core::Event<> OnMove;
   core::Event<> OnMoving;
+  // A step the tutorial follows: a lift, or a handle sent to another hole.
+  core::Event<> OnHintStep;
+  // A press the open holes do not allow (the tutorial keeps one open): show the way again.
+  core::Event<> OnRefused;
+  // The board is going with its scene.
+  core::Event<> OnGone;
 
   std::vector<engine::Transform*> ends;
   std::vector<engine::Transform*> heads;
@@ -53,6 +59,8 @@ class RopeHandleControl : public engine::Component {
   void SetHeadPoints(int num);
   void SetPointCollider(int id);
   void OpenPoints();
+  // Some holes take no touches (SetPointCollider).
+  bool Restricted() const { return restricted_; }
   void ChangePin(int id);
 
   // Ends a move in progress: its tweens stop without calling back and no handle stays
@@ -87,4 +95,5 @@ class RopeHandleControl : public engine::Component {
 
   tween::Tween moveTween_;
   engine::Transform* dropHole_ = nullptr;  // the hole of the drop in progress
+  bool restricted_ = false;
 };

@@ -37,6 +37,8 @@ void GameView::OnShown() {
   const bool firstLevel = info.currLevel() == 1;
 
   Get("groupNewHint").SetVisible(firstLevel);
+  // The hand on the board shows the way; the flat finger would point beside it.
+  Get("n32").SetVisible(false);
   Get("hint").SetVisible(false);
   if (session.levelConfig != nullptr)
     Txt("txtLevel").SetText(std::to_string(session.levelConfig->havePig + 1));

@@ -109,9 +109,27 @@ TEST_F(BoardTest, HandAdvancesThenOpensEveryHoleWhenUsedUp) {
   for (int h = 0; h < levels::kHoleCount; ++h) {
     EXPECT_EQ(enabled(h), h == 3) << h;
   }
-  const glm::vec3 at3 = hand->transform().position();
-  EXPECT_NEAR(at3.x, handles().points[3]->position().x - 0.74f, 1e-4f);
+  // The hand stands over the hole to touch, in view, at every step.
+  auto standsOver = [&](int h) {
+    const glm::vec3 at = hand->transform().position();
+    EXPECT_NEAR(glm::distance(at, handles().points[h]->position() + Hint::kOverHole), 0.0f, 1e-4f);
+    const glm::vec3 seen = engine::Camera::main()->WorldToScreenPoint(at);
+    EXPECT_GT(seen.x, 0.0f);
+    EXPECT_LT(seen.x, 750.0f);
+    EXPECT_GT(seen.y, 0.0f);
+    EXPECT_LT(seen.y, 1334.0f);
+  };
+  standsOver(3);
+  // A tap the sequence does not allow shakes the hand, which then settles where it was.
+  const glm::vec3 before = hand->transform().position();
+  board().TapHole(5);
+  board().Frames(3);
+  EXPECT_GT(glm::distance(hand->transform().position(), before), 0.01f);
+  board().Seconds(1.0);
+  EXPECT_NEAR(glm::distance(hand->transform().position(), before), 0.0f, 1e-4f);
+  EXPECT_EQ(board().HoleOf(0), 3);  // nothing was lifted
   hand->Next();
+  standsOver(0);
   for (int h = 0; h < levels::kHoleCount; ++h) {
     EXPECT_EQ(enabled(h), h == 0) << h;
   }
