@@ -72,7 +72,7 @@ void MyGameManager::OnInit() {
   }
 
   handleControl->OnDown.Add(this, &MyGameManager::HandleControl_OnDown);
-  handleControl->OnHintStep.Add(this, &MyGameManager::HintNext);
+  handleControl->OnHintStep.Add(this, &MyGameManager::HandleControl_OnStep);
   handleControl->OnGone.Add(this, &MyGameManager::ForgetScene);
   intersectionRope.clear();
   RebuildPairs();
@@ -90,6 +90,7 @@ void MyGameManager::ForgetScene() {
     r->OnLeave.RemoveOwner(this);
   stepWait_.Kill(false);
   timer.Kill(false);
+  pinBox_.fill(0);
   handleControl = nullptr;
   ropes.clear();
   gang = nullptr;
@@ -128,7 +129,33 @@ void MyGameManager::SetUpBoard(int ropeNumber, const std::vector<int>& layouts, 
     }
   }
   ReadPaper(type);
+  SyncPins();
   SettleRopes();
+}
+
+void MyGameManager::SyncPins() {
+  if (ropes.empty() || !ropes[0]->rope || !ropes[0]->rope->solver()) return;
+  rope::Solver& solver = ropes[0]->rope->solver()->solver();
+  for (int id = 0; id < 4; ++id) {
+    const bool present = std::find(currRopes.begin(), currRopes.end(), id) != currRopes.end();
+    const int hole = present ? handleControl->HoleOf(id) : -1;
+    auto& box = pinBox_[static_cast<std::size_t>(id)];
+    auto& at = pinHole_[static_cast<std::size_t>(id)];
+    if (box != 0 && at == hole) continue;
+    if (box != 0) solver.RemoveBox(box);
+    box = 0;
+    if (hole < 0) continue;
+    // The pin's body, below the collar the rope is tied to.
+    const glm::vec3 base = handleControl->points.at(static_cast<std::size_t>(hole))->position();
+    box = solver.AddBox(rope::BoxCollider{rope::Pose{base + glm::vec3(0.0f, 0.16f, 0.0f)},
+                                          glm::vec3(0.1f, 0.16f, 0.1f)});
+    at = hole;
+  }
+}
+
+void MyGameManager::HandleControl_OnStep() {
+  SyncPins();
+  HintNext();
 }
 
 void MyGameManager::ReadPaper(int type) {
@@ -217,6 +244,7 @@ void MyGameManager::RebuildPairs() {
 }
 
 void MyGameManager::HandleControl_OnDown() {
+  SyncPins();
   counter = 0;
   FollowDrop();
   ListenFree();
@@ -258,6 +286,7 @@ void MyGameManager::ListenFree() {
 void MyGameManager::RemoveRope(int id) {
   std::erase(currRopes, id);
   board_.Remove(id);
+  SyncPins();
   counter += 1;
   // Pairs of the ropes still on the board only: a lone last rope must not be judged against
   // the hidden handle of one that left.

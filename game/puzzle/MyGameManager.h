@@ -9,6 +9,7 @@
 // level timer, so nothing of the previous board can land on the new one.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <utility>
@@ -125,6 +126,9 @@ class MyGameManager : public Util::Singleton<MyGameManager>, public LevelStyle {
   // contact report (and leaves unless it still lies against a rope).
   void ListenFree();
   void RebuildPairs();
+  // Each seated pin is a box the ropes lie around; a lifted or gone one is none.
+  void SyncPins();
+  void HandleControl_OnStep();
   void RopeShake();
   void ShowMainView();
   void UnsubscribeMoves();
@@ -132,4 +136,6 @@ class MyGameManager : public Util::Singleton<MyGameManager>, public LevelStyle {
   tween::Tween stepWait_;
   bool movesSubscribed_ = false;
   levels::BoardState board_{levels::LevelLayout{}};
+  std::array<int, 4> pinBox_{};   // solver box id per rope, 0: none
+  std::array<int, 4> pinHole_{};  // the hole of that box
 };

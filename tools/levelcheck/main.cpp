@@ -93,6 +93,13 @@ void CheckAt(PuzzleHarness& h, const Row& row, int paceIndex, Outcome& out) {
     return;
   }
   const auto solutions = levels::Solutions(layout, 1 << 20, 0);
+  if (verbose && paceIndex == 0) {
+    std::printf("  %s %d: holes", row.challenge ? "challenge" : "level", row.number);
+    for (int i = 0; i < layout.ropes; ++i)
+      std::printf(" %d", layout.holes[static_cast<std::size_t>(i)]);
+    std::printf("; first solution: %s\n",
+                solutions.empty() ? "none" : levels::Describe(solutions.front().actions).c_str());
+  }
   auto playAll = [&](bool noLimit) {
     int won = 0;
     for (const auto& s : solutions) {
@@ -267,6 +274,7 @@ int main(int argc, char** argv) {
           rc = 2;
         }
         std::fclose(out);
+        std::fflush(stdout);  // _Exit flushes nothing
         std::_Exit(rc);
       }
       close(fds[1]);
