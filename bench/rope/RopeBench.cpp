@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -602,7 +603,41 @@ BENCHMARK(BM_OursPile)
 
 }  // namespace
 
+// --scene a|b --frames N --ours-only: a fixed warm-up, then N frames of our solver alone, and
+// exit; under callgrind this gives the instructions a frame without timing noise.
+int OursOnly(int argc, char** argv) {
+  std::string scene = "a";
+  long frames = 600;
+  for (int i = 1; i + 1 < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--scene")
+      scene = argv[++i];
+    else if (arg == "--frames")
+      frames = std::strtol(argv[++i], nullptr, 10);
+  }
+  if ((scene != "a" && scene != "b") || frames < 0) {
+    std::fprintf(stderr, "usage: bench_rope --ours-only [--scene a|b] [--frames N]\n");
+    return 2;
+  }
+  const Scene s = scene == "a" ? SceneA() : Pile(10, 100, 10);
+  Ours ours(s);
+  int frame = 0;
+  for (int i = 0; i < 120; ++i)
+    ours.Frame(frame++);
+  const auto t0 = std::chrono::steady_clock::now();
+  for (long i = 0; i < frames; ++i)
+    ours.Frame(frame++);
+  const double ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  std::printf("ours %s: %ld frames after 120 of warm-up, %.3f ms a frame (mean), %d contacts\n",
+              s.name, frames, frames > 0 ? ms / static_cast<double>(frames) : 0.0,
+              ours.Solver().Stats().contacts);
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "--ours-only") return OursOnly(argc, argv);
   // --no_side_by_side: the Google Benchmark part alone (for profiling).
   bool sideBySide = true;
   for (int i = 1; i < argc; ++i)
