@@ -1281,6 +1281,8 @@ void Solver::SettleNear(const glm::vec3* x) {
   const int a = pairA_[k], b = pairB_[k];
   const float R = pairR_[k];
   const float reach = R + def_.contactMargin;
+  // Never below zero: the bound must not let a pair reach touching unmeasured.
+  const float floor = std::max(def_.contactFloor, 0.0f);
   const float d2 = glm::dot(d, d);
   if (!(pairState_[k] & kNear)) {
     if (d2 >= reach * reach) {  // near the bounds, not the surfaces
@@ -1311,7 +1313,10 @@ void Solver::SettleNear(const glm::vec3* x) {
     pairMin_[k] = C;
     pairMinN_[k] = n;
   }
-  if (C < 0.0f) out.touching.push_back(static_cast<int>(k));
+  if (C < 0.0f)
+    out.touching.push_back(static_cast<int>(k));
+  else if (C > floor)  // cannot come below the floor before its particles move that far
+    pairSlack_[k] = C - floor;
 }
 
 // One run of active pairs. A pair last seen `slack` beyond reach cannot have come within it

@@ -41,10 +41,15 @@ struct SolverDef {
   float bendCompliance = 2e-6f;  // inverse bending stiffness (0 = rigid)
   bool tethers = true;
   float contactMargin = 0.02f;  // pairs closer than this (surface to surface) are reported
-  float maxTravel = 0.5f;       // velocity cap: particle radii per substep
-  float sleepSpeed = 0.05f;     // a rope whose particles stay slower than this...
-  float sleepTime = 0.5f;       // ...for this long falls asleep
-  bool sweepPairs = true;       // few, spread-out ropes are paired by a sweep, not the hash
+  // A reported distance below this is the pair's exact minimum over the substeps; above it, it
+  // may be an upper bound, as pairs that cannot come below it within a substep are not
+  // measured then. Set it to the distance at which the caller judges two ropes touching (at
+  // contactMargin or above, every reported distance is exact).
+  float contactFloor = 0.01f;
+  float maxTravel = 0.5f;    // velocity cap: particle radii per substep
+  float sleepSpeed = 0.05f;  // a rope whose particles stay slower than this...
+  float sleepTime = 0.5f;    // ...for this long falls asleep
+  bool sweepPairs = true;    // few, spread-out ropes are paired by a sweep, not the hash
   // Threads for big scenes (the caller is one): groups of ropes and runs of pairs are spread
   // over them, with the same result as on one. Small scenes stay on the caller.
   int threads = 1;
