@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@
 #include <glm/geometric.hpp>
 
 #include "platform/rope/Solver.h"
+#include "platform/rope/SolverCore.h"  // which build of the passes runs
 
 namespace {
 
@@ -603,20 +605,22 @@ BENCHMARK(BM_OursPile)
 
 }  // namespace
 
-// --scene a|b --frames N --ours-only: a fixed warm-up, then N frames of our solver alone, and
-// exit; under callgrind this gives the instructions a frame without timing noise.
+// --scene a|b --frames N --ours-only [--baseline]: a fixed warm-up, then N frames of our solver
+// alone, and exit; under callgrind this gives the instructions a frame without timing noise.
 int OursOnly(int argc, char** argv) {
   std::string scene = "a";
   long frames = 600;
-  for (int i = 1; i + 1 < argc; ++i) {
+  for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--scene")
+    if (arg == "--baseline")
+      rope::lanes::ForceBaseline(true);
+    else if (arg == "--scene" && i + 1 < argc)
       scene = argv[++i];
-    else if (arg == "--frames")
+    else if (arg == "--frames" && i + 1 < argc)
       frames = std::strtol(argv[++i], nullptr, 10);
   }
   if ((scene != "a" && scene != "b") || frames < 0) {
-    std::fprintf(stderr, "usage: bench_rope --ours-only [--scene a|b] [--frames N]\n");
+    std::fprintf(stderr, "usage: bench_rope --ours-only [--scene a|b] [--frames N] [--baseline]\n");
     return 2;
   }
   const Scene s = scene == "a" ? SceneA() : Pile(10, 100, 10);
@@ -629,9 +633,21 @@ int OursOnly(int argc, char** argv) {
     ours.Frame(frame++);
   const double ms =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  std::printf("ours %s: %ld frames after 120 of warm-up, %.3f ms a frame (mean), %d contacts\n",
-              s.name, frames, frames > 0 ? ms / static_cast<double>(frames) : 0.0,
-              ours.Solver().Stats().contacts);
+  // FNV-1a over the positions' bits: the same figure means the same motion.
+  std::uint64_t hash = 1469598103934665603ull;
+  for (int i = 0; i < ours.Solver().ParticleCapacity(); ++i) {
+    const glm::vec3 p = ours.Solver().Position(i);
+    std::uint32_t bits[3];
+    std::memcpy(bits, &p, sizeof bits);
+    for (const std::uint32_t b : bits)
+      hash = (hash ^ b) * 1099511628211ull;
+  }
+  std::printf(
+      "ours %s (%s passes): %ld frames after 120 of warm-up, %.3f ms a frame (mean), "
+      "%d contacts, positions %016llx\n",
+      s.name, rope::lanes::Wide() ? "x86-64-v3" : "baseline", frames,
+      frames > 0 ? ms / static_cast<double>(frames) : 0.0, ours.Solver().Stats().contacts,
+      static_cast<unsigned long long>(hash));
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/rope/Solver.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 
@@ -13,6 +14,34 @@ namespace rope {
 
 using segments::ClosestParams;
 using segments::Lerp;
+
+namespace lanes {
+namespace {
+bool ProcessorIsWide() {
+#if RG_ROPE_WIDE && !defined(__clang__)
+  return __builtin_cpu_supports("x86-64-v3");
+#elif RG_ROPE_WIDE
+  return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+         __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2") &&
+         __builtin_cpu_supports("f16c") && __builtin_cpu_supports("movbe");
+#else
+  return false;
+#endif
+}
+std::atomic<bool> forceBaseline{false};
+}  // namespace
+
+bool WideAvailable() {
+  static const bool wide = ProcessorIsWide();
+  return wide;
+}
+bool Wide() {
+  return WideAvailable() && !forceBaseline.load(std::memory_order_relaxed);
+}
+void ForceBaseline(bool baseline) {
+  forceBaseline.store(baseline, std::memory_order_relaxed);
+}
+}  // namespace lanes
 
 Solver::Solver(const SolverDef& def) : core_(std::make_unique<SolverCore>(def)) {}
 

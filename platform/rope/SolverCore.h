@@ -18,6 +18,40 @@
 
 namespace rope {
 
+namespace lanes {
+// Which build of the hot passes runs. Wide: x86-64-v3 (AVX2 and its kin, built with
+// -ffp-contract=off so no multiply and add is fused and the bits are the baseline's), where
+// this is an x86-64 build and the processor has it; else the baseline (SSE2 on x86-64, NEON on
+// ARM, whatever the target gives elsewhere).
+bool Wide();
+bool WideAvailable();
+// For tests: run the baseline even where the wide build could run (or not, as before).
+void ForceBaseline(bool baseline);
+}  // namespace lanes
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#define RG_ROPE_WIDE 1
+#define RG_ROPE_WIDE_TARGET [[gnu::target("arch=x86-64-v3")]]
+#else
+#define RG_ROPE_WIDE 0
+#define RG_ROPE_WIDE_TARGET
+#endif
+
+// The two builds of a hot pass and its dispatch, from `name`Body (inline, defined before).
+#define RG_ROPE_LANE_PASS(name, params, args)              \
+  void SolverCore::name##Base params {                     \
+    name##Body args;                                       \
+  }                                                        \
+  RG_ROPE_WIDE_TARGET void SolverCore::name##Wide params { \
+    name##Body args;                                       \
+  }                                                        \
+  void SolverCore::name params {                           \
+    if (lanes::Wide())                                     \
+      name##Wide args;                                     \
+    else                                                   \
+      name##Base args;                                     \
+  }
+
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr std::uint8_t kNear = 1;     // the pair was within reach this substep
 constexpr std::uint8_t kCrossed = 2;  // the pair ended a substep on the wrong side
@@ -62,12 +96,24 @@ class SolverCore {
   void SpreadUnits(std::size_t n, std::size_t size, Fn&& fn);
   void Substep(float h, int k, int n);
   void PlanBlocks();
+  // The hot passes come in two builds of one body (RG_ROPE_LANE_PASS): for the baseline
+  // processor and for x86-64-v3, the one or the other chosen at run time (lanes::Wide()).
   void MoveRopes(std::size_t block, float h, int k, int n);
+  void MoveRopesBody(std::size_t block, float h, int k, int n);
+  void MoveRopesBase(std::size_t block, float h, int k, int n);
+  void MoveRopesWide(std::size_t block, float h, int k, int n);
+  void SolveTouching();
+  void SolveTouchingBody();
+  void SolveTouchingBase();
+  void SolveTouchingWide();
   void EndSubsteps(float h);
   bool Settle(std::size_t k, const glm::vec3* x);
   void SettleNear(const glm::vec3* x);
   void CollidePairs(bool first);
   void ScreenAndMeasure(std::size_t run, std::size_t begin, std::size_t end, bool first);
+  void ScreenAndMeasureBody(std::size_t run, std::size_t begin, std::size_t end, bool first);
+  void ScreenAndMeasureBase(std::size_t run, std::size_t begin, std::size_t end, bool first);
+  void ScreenAndMeasureWide(std::size_t run, std::size_t begin, std::size_t end, bool first);
   void MeasureOne(std::size_t k, float s, float t, const glm::vec3& d, PairRun& out);
   void CollideBoxes(int i, float r);
   void FinishStep(float dt);

@@ -33,8 +33,8 @@ inline Four Load(const glm::vec3* x, const int (&i)[4]) {
           F4{x[i[0]].z, x[i[1]].z, x[i[2]].z, x[i[3]].z}};
 }
 
-void MeasureFour(const glm::vec3* x, const int* pa, const int* pb, const int (&pairs)[4],
-                 Measured& out) {
+[[gnu::always_inline]] inline void MeasureFour(const glm::vec3* x, const int* pa, const int* pb,
+                                               const int (&pairs)[4], Measured& out) {
   int ia[4], ib[4], ia1[4], ib1[4];
   for (int l = 0; l < 4; ++l) {
     ia[l] = pa[pairs[l]];
@@ -162,7 +162,9 @@ void SolverCore::SettleNear(const glm::vec3* x) {
 // before its four particles have moved that far between them. The others are screened by the
 // gap between the two segments' boxes (a distance the segments are at least apart), and those
 // within reach are measured against this substep's positions, side by side.
-void SolverCore::ScreenAndMeasure(std::size_t run, std::size_t begin, std::size_t end, bool first) {
+[[gnu::always_inline]] inline void SolverCore::ScreenAndMeasureBody(std::size_t run,
+                                                                    std::size_t begin,
+                                                                    std::size_t end, bool first) {
   PairRun& out = runs_[run];
   // The run's pairs within reach at the end of the substep before (both lists go by pair
   // index): where did they end it?
@@ -251,7 +253,11 @@ void SolverCore::CollidePairs(bool first) {
     near_.insert(near_.end(), runs_[r].near.begin(), runs_[r].near.end());
     touching_.insert(touching_.end(), runs_[r].touching.begin(), runs_[r].touching.end());
   }
+  SolveTouching();
+}
 
+// The touching pairs, in order (Gauss-Seidel: each sees the moves of the ones before).
+[[gnu::always_inline]] inline void SolverCore::SolveTouchingBody() {
   const float mu = def_.friction;
   glm::vec3* const x = x_.data();
   const glm::vec3* const xp = xp_.data();
@@ -307,5 +313,10 @@ void SolverCore::CollidePairs(bool first) {
     b1 += corr * wb1;
   }
 }
+
+RG_ROPE_LANE_PASS(ScreenAndMeasure,
+                  (std::size_t run, std::size_t begin, std::size_t end, bool first),
+                  (run, begin, end, first))
+RG_ROPE_LANE_PASS(SolveTouching, (), ())
 
 }  // namespace rope

@@ -56,7 +56,8 @@ void SolverCore::PlanBlocks() {
 // The particle passes of one block of four ropes, which touch only the block's own particles.
 // Each lane does what a loop over its rope alone would, operation for operation, so the
 // result is the same to the bit; where that loop would skip a particle, the lane keeps it.
-void SolverCore::MoveRopes(std::size_t index, float h, int k, int count) {
+[[gnu::always_inline]] inline void SolverCore::MoveRopesBody(std::size_t index, float h, int k,
+                                                             int count) {
   const Block& blk = blocks_[index];
   const bool first = k == 0;
   const float alpha = static_cast<float>(k + 1) / static_cast<float>(count);
@@ -307,5 +308,7 @@ void SolverCore::EndSubsteps(float h) {
   });
   SettleNear(x_.data());
 }
+
+RG_ROPE_LANE_PASS(MoveRopes, (std::size_t block, float h, int k, int n), (block, h, k, n))
 
 }  // namespace rope
