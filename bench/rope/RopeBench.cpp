@@ -11,6 +11,7 @@
 // capsules of different ropes, and pass-throughs (the side of a close pair of segments flipping
 // between frames while both closest points lie inside them).
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -610,6 +611,8 @@ BENCHMARK(BM_OursPile)
 int OursOnly(int argc, char** argv) {
   std::string scene = "a";
   long frames = 600;
+  int threads = 1;
+  bool load = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--baseline")
@@ -618,21 +621,43 @@ int OursOnly(int argc, char** argv) {
       scene = argv[++i];
     else if (arg == "--frames" && i + 1 < argc)
       frames = std::strtol(argv[++i], nullptr, 10);
+    else if (arg == "--threads" && i + 1 < argc)
+      threads = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+    else if (arg == "--load")
+      load = true;
   }
-  if ((scene != "a" && scene != "b") || frames < 0) {
-    std::fprintf(stderr, "usage: bench_rope --ours-only [--scene a|b] [--frames N] [--baseline]\n");
+  if ((scene != "a" && scene != "b") || frames < 0 || threads < 1) {
+    std::fprintf(stderr,
+                 "usage: bench_rope --ours-only [--scene a|b] [--frames N] [--threads T] [--load] "
+                 "[--baseline]\n");
     return 2;
   }
   const Scene s = scene == "a" ? SceneA() : Pile(10, 100, 10);
-  Ours ours(s);
+  Ours ours(s, false, threads);
   int frame = 0;
   for (int i = 0; i < 120; ++i)
     ours.Frame(frame++);
-  const auto t0 = std::chrono::steady_clock::now();
-  for (long i = 0; i < frames; ++i)
+  // A busy machine, as a phone with background work: a spinning thread per core.
+  std::atomic<bool> busy{load};
+  std::vector<std::thread> loops;
+  for (unsigned t = 0; load && t < std::thread::hardware_concurrency(); ++t)
+    loops.emplace_back([&busy] {
+      for (volatile std::uint64_t n = 0; busy.load(std::memory_order_relaxed);)
+        n = n + 1;
+    });
+  std::vector<double> times;
+  for (long i = 0; i < frames; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
     ours.Frame(frame++);
-  const double ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  busy = false;
+  for (auto& t : loops)
+    t.join();
+  double ms = 0;
+  for (const double t : times)
+    ms += t;
   // FNV-1a over the positions' bits: the same figure means the same motion.
   std::uint64_t hash = 1469598103934665603ull;
   for (int i = 0; i < ours.Solver().ParticleCapacity(); ++i) {
@@ -643,10 +668,11 @@ int OursOnly(int argc, char** argv) {
       hash = (hash ^ b) * 1099511628211ull;
   }
   std::printf(
-      "ours %s (%s passes): %ld frames after 120 of warm-up, %.3f ms a frame (mean), "
-      "%d contacts, positions %016llx\n",
-      s.name, rope::lanes::Wide() ? "x86-64-v3" : "baseline", frames,
-      frames > 0 ? ms / static_cast<double>(frames) : 0.0, ours.Solver().Stats().contacts,
+      "ours %s (%s passes, %d thread%s%s): %ld frames after 120 of warm-up, %.3f ms a frame "
+      "(mean), median %.3f, %d contacts, positions %016llx\n",
+      s.name, rope::lanes::Wide() ? "x86-64-v3" : "baseline", threads, threads == 1 ? "" : "s",
+      load ? ", machine loaded" : "", frames, frames > 0 ? ms / static_cast<double>(frames) : 0.0,
+      frames > 0 ? Percentile(times, 0.5) : 0.0, ours.Solver().Stats().contacts,
       static_cast<unsigned long long>(hash));
   return 0;
 }
