@@ -52,24 +52,25 @@ inline Four Load(const glm::vec3* x, const int (&i)[4]) {
   const F4 se = Clamp01((b * t - c) / a);
   s = ((tu < 0.0f) | (tu > 1.0f)) ? se : s;
   const Four d = (p1 + d1 * s) - (p2 + d2 * t);
+  StoreLane(out.s, s);
+  StoreLane(out.t, t);
+  StoreLane(out.dx, d.x);
+  StoreLane(out.dy, d.y);
+  StoreLane(out.dz, d.z);
+  constexpr float kEps = 1e-12f;
+  const I4 odd = (a <= kEps) | (e <= kEps) | ~(denom > 1e-6f * a * e);
+  if (!Any(odd)) return;
   for (int l = 0; l < 4; ++l) {
-    out.s[l] = s[l];
-    out.t[l] = t[l];
-    out.dx[l] = d.x[l];
-    out.dy[l] = d.y[l];
-    out.dz[l] = d.z[l];
-    constexpr float kEps = 1e-12f;
-    if (a[l] <= kEps || e[l] <= kEps || !(denom[l] > 1e-6f * a[l] * e[l])) {
-      float ss, tt;
-      const glm::vec3 &P1 = x[ia[l]], &Q1 = x[ia1[l]], &P2 = x[ib[l]], &Q2 = x[ib1[l]];
-      ClosestParams(P1, Q1, P2, Q2, ss, tt);
-      const glm::vec3 dd = Lerp(P1, Q1, ss) - Lerp(P2, Q2, tt);
-      out.s[l] = ss;
-      out.t[l] = tt;
-      out.dx[l] = dd.x;
-      out.dy[l] = dd.y;
-      out.dz[l] = dd.z;
-    }
+    if (!odd[l]) continue;
+    float ss, tt;
+    const glm::vec3 &P1 = x[ia[l]], &Q1 = x[ia1[l]], &P2 = x[ib[l]], &Q2 = x[ib1[l]];
+    ClosestParams(P1, Q1, P2, Q2, ss, tt);
+    const glm::vec3 dd = Lerp(P1, Q1, ss) - Lerp(P2, Q2, tt);
+    out.s[l] = ss;
+    out.t[l] = tt;
+    out.dx[l] = dd.x;
+    out.dy[l] = dd.y;
+    out.dz[l] = dd.z;
   }
 }
 
