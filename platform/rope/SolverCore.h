@@ -29,28 +29,33 @@ bool WideAvailable();
 void ForceBaseline(bool baseline);
 }  // namespace lanes
 
+// The two builds of a hot pass and its dispatch, from `name`Body (inline, defined before). Off
+// x86-64 there is one build, the baseline.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
 #define RG_ROPE_WIDE 1
-#define RG_ROPE_WIDE_TARGET [[gnu::target("arch=x86-64-v3")]]
+#define RG_ROPE_LANE_PASS(name, params, args)                            \
+  void SolverCore::name##Base params {                                   \
+    name##Body args;                                                     \
+  }                                                                      \
+  [[gnu::target("arch=x86-64-v3")]] void SolverCore::name##Wide params { \
+    name##Body args;                                                     \
+  }                                                                      \
+  void SolverCore::name params {                                         \
+    if (lanes::Wide())                                                   \
+      name##Wide args;                                                   \
+    else                                                                 \
+      name##Base args;                                                   \
+  }
 #else
 #define RG_ROPE_WIDE 0
-#define RG_ROPE_WIDE_TARGET
-#endif
-
-// The two builds of a hot pass and its dispatch, from `name`Body (inline, defined before).
-#define RG_ROPE_LANE_PASS(name, params, args)              \
-  void SolverCore::name##Base params {                     \
-    name##Body args;                                       \
-  }                                                        \
-  RG_ROPE_WIDE_TARGET void SolverCore::name##Wide params { \
-    name##Body args;                                       \
-  }                                                        \
-  void SolverCore::name params {                           \
-    if (lanes::Wide())                                     \
-      name##Wide args;                                     \
-    else                                                   \
-      name##Base args;                                     \
+#define RG_ROPE_LANE_PASS(name, params, args) \
+  void SolverCore::name##Base params {        \
+    name##Body args;                          \
+  }                                           \
+  void SolverCore::name params {              \
+    name##Base args;                          \
   }
+#endif
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr std::uint8_t kNear = 1;     // the pair was within reach this substep
@@ -101,7 +106,7 @@ class SolverCore {
   void MoveRopes(std::size_t block, float h, int k, int n);
   void MoveRopesBody(std::size_t block, float h, int k, int n);
   void MoveRopesBase(std::size_t block, float h, int k, int n);
-  void MoveRopesWide(std::size_t block, float h, int k, int n);
+  void MoveRopesWide(std::size_t block, float h, int k, int n);  // x86-64 builds only
   void SolveTouching();
   void SolveTouchingBody();
   void SolveTouchingBase();
