@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,8 +109,7 @@ class Solver {
   const SolverStats& Stats() const;
 
  private:
-  friend class Actor;
-  friend class Attachment;
+  friend class Actor;  // places and releases its particles
   void Place(Actor& actor);
   void Release(Actor& actor);
 
