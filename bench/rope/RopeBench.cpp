@@ -499,6 +499,33 @@ bool ChainSound(const std::vector<glm::vec3>& p) {
   return true;
 }
 
+// Takes out each rope gone non-finite or flung away (takeOut), marks it lost; returns how many.
+template <class Ropes, class PointsFn, class TakeOutFn>
+int TakeOutUnsound(Ropes& ropes, PointsFn points, TakeOutFn takeOut) {
+  std::vector<glm::vec3> p;
+  int lost = 0;
+  for (auto& rope : ropes) {
+    if (rope.lost) continue;
+    points(rope, p);
+    if (ChainSound(p)) continue;
+    takeOut(rope);
+    rope.lost = true;
+    ++lost;
+  }
+  return lost;
+}
+
+template <class Ropes, class PointsFn>
+void ChainPositions(const Ropes& ropes, PointsFn points, std::vector<std::vector<glm::vec3>>& out) {
+  out.resize(ropes.size());
+  for (std::size_t r = 0; r < ropes.size(); ++r) {
+    if (ropes[r].lost)
+      out[r].clear();
+    else
+      points(ropes[r], out[r]);
+  }
+}
+
 constexpr float kChainDamping = 0.632f;  // 1 - 1/e a second
 
 class BulletChain : public Engine {
@@ -573,26 +600,14 @@ class BulletChain : public Engine {
     frame_ = frame;
     substep_ = 0;
     world_->stepSimulation(kDt, scene_.substeps, kDt / static_cast<float>(scene_.substeps));
-    std::vector<glm::vec3> points;
-    for (Rope& rope : ropes_) {
-      if (rope.lost) continue;
-      Points(rope, points);
-      if (!ChainSound(points)) {
-        TakeOut(rope);
-        rope.lost = true;
-        ++lost_;
-      }
-    }
+    lost_ += TakeOutUnsound(
+        ropes_, [this](const Rope& r, std::vector<glm::vec3>& p) { Points(r, p); },
+        [this](Rope& r) { TakeOut(r); });
   }
 
   void Positions(std::vector<std::vector<glm::vec3>>& out) const override {
-    out.resize(ropes_.size());
-    for (std::size_t r = 0; r < ropes_.size(); ++r) {
-      if (ropes_[r].lost)
-        out[r].clear();
-      else
-        Points(ropes_[r], out[r]);
-    }
+    ChainPositions(
+        ropes_, [this](const Rope& r, std::vector<glm::vec3>& p) { Points(r, p); }, out);
   }
   int Lost() const override { return lost_; }
 
@@ -744,30 +759,20 @@ class OdeChain : public Engine {
       dWorldQuickStep(world_, h);
       dJointGroupEmpty(contacts_);
     }
-    std::vector<glm::vec3> points;
-    for (Rope& rope : ropes_) {
-      if (rope.lost) continue;
-      Points(rope, points);
-      if (!ChainSound(points)) {
-        for (dBodyID b : rope.bodies) {
-          dBodyDisable(b);
-          for (dGeomID g = dBodyGetFirstGeom(b); g; g = dBodyGetNextGeom(g))
-            dGeomDisable(g);
-        }
-        rope.lost = true;
-        ++lost_;
-      }
-    }
+    lost_ += TakeOutUnsound(
+        ropes_, [this](const Rope& r, std::vector<glm::vec3>& p) { Points(r, p); },
+        [](Rope& r) {
+          for (dBodyID b : r.bodies) {
+            dBodyDisable(b);
+            for (dGeomID g = dBodyGetFirstGeom(b); g; g = dBodyGetNextGeom(g))
+              dGeomDisable(g);
+          }
+        });
   }
 
   void Positions(std::vector<std::vector<glm::vec3>>& out) const override {
-    out.resize(ropes_.size());
-    for (std::size_t r = 0; r < ropes_.size(); ++r) {
-      if (ropes_[r].lost)
-        out[r].clear();
-      else
-        Points(ropes_[r], out[r]);
-    }
+    ChainPositions(
+        ropes_, [this](const Rope& r, std::vector<glm::vec3>& p) { Points(r, p); }, out);
   }
   int Lost() const override { return lost_; }
 
