@@ -239,9 +239,18 @@ bool SolverCore::SweepPairs() {
   }
   sweepKey_.resize(nSeg);
   segPhase_.resize(nSeg);
+  // Along the sweep's axis two boxes met in the sweep overlap by their order; the other two
+  // axes' bounds, four a segment.
+  sweepCross_.resize(nSeg * 4);
+  const int u = (axis + 1) % 3, w = (axis + 2) % 3;
   for (std::size_t q = 0; q < nSeg; ++q) {
     sweepKey_[q] = segMin_[q][axis];
     segPhase_[q] = owner_[segs_[q]]->phase_;
+    float* c = &sweepCross_[q * 4];
+    c[0] = segMin_[q][u];
+    c[1] = segMax_[q][u];
+    c[2] = segMin_[q][w];
+    c[3] = segMax_[q][w];
   }
   int* const order = sweepOrder_.data();
   const float* const key = sweepKey_.data();
@@ -259,7 +268,8 @@ bool SolverCore::SweepPairs() {
   for (std::size_t q = 0; q < nSeg; ++q) {
     const std::size_t a = static_cast<std::size_t>(order[q]);
     const float end = segMax_[a][axis];
-    const glm::vec3 aLo = segMin_[a], aHi = segMax_[a];
+    const float* const ac = &sweepCross_[a * 4];
+    const float aLoU = ac[0], aHiU = ac[1], aLoW = ac[2], aHiW = ac[3];
     const int phase = segPhase_[a];
     for (std::size_t r = q + 1; r < nSeg && key[order[r]] <= end; ++r) {
       const std::size_t b = static_cast<std::size_t>(order[r]);
@@ -269,7 +279,8 @@ bool SolverCore::SweepPairs() {
         return false;
       }
       if (segPhase_[b] == phase) continue;
-      if (BoxesApart(aLo, aHi, segMin_[b], segMax_[b])) continue;
+      const float* const bc = &sweepCross_[b * 4];
+      if ((aLoU > bc[1]) | (bc[0] > aHiU) | (aLoW > bc[3]) | (bc[2] > aHiW)) continue;
       // The lower segment first, as the hash gives them.
       pairA_.push_back(segs_[std::min(a, b)]);
       pairB_.push_back(segs_[std::max(a, b)]);

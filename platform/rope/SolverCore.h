@@ -182,7 +182,7 @@ class SolverCore {
   std::vector<int> rangeStart_;
   std::vector<int> segRunEnd_;              // one past the last segment of the same rope
   std::vector<int> sweepOrder_, segPhase_;  // the sweep's segment order, kept between steps
-  std::vector<float> sweepKey_;
+  std::vector<float> sweepKey_, sweepCross_;
 
   // Candidate pairs (segment = solver index of its first particle).
   std::vector<int> pairA_, pairB_;
