@@ -163,6 +163,7 @@ class SolverCore {
   std::vector<Block> blocks_;
   std::vector<float> laneX_, laneXp_, laneV_, laneXm_, laneTravel_, laneFixed_;
   std::vector<int> laneTether_;
+  std::vector<int> laneSlot_;    // per particle: its row * 12 + lane in laneX_, -1 if asleep
   std::vector<float> laneBend_;  // per row: each triple's weight (4) and step (4)
   std::vector<int> segs_;
   std::vector<glm::vec3> segMin_, segMax_;

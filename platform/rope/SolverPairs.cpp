@@ -313,6 +313,19 @@ void SolverCore::CollidePairs(bool first) {
     b0 += corr * wb0;
     b1 += corr * wb1;
   }
+  // The particle passes of the next substep read the positions from their lanes.
+  float* const lanes = laneX_.data();
+  const int* const slot = laneSlot_.data();
+  for (const int kk : touching_) {
+    const std::size_t k = static_cast<std::size_t>(kk);
+    for (const int i : {pa[k], pa[k] + 1, pb[k], pb[k] + 1}) {
+      const int at = slot[i];
+      if (at < 0) continue;  // asleep: not in the lanes, and not moved
+      lanes[at] = x[i].x;
+      lanes[at + 4] = x[i].y;
+      lanes[at + 8] = x[i].z;
+    }
+  }
 }
 
 RG_ROPE_LANE_PASS(ScreenAndMeasure,

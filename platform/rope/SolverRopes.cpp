@@ -42,6 +42,13 @@ void SolverCore::PlanBlocks() {
     rows += b.rows;
     blocks_.push_back(b);
   }
+  // Where each awake particle sits in the lanes, for the touching solve to write back its moves.
+  laneSlot_.assign(x_.size(), -1);
+  for (const Block& b : blocks_)
+    for (int l = 0; l < 4; ++l)
+      if (const Actor* rope = b.rope[l])
+        for (int j = 0; j < rope->count_; ++j)
+          laneSlot_[static_cast<std::size_t>(rope->first_ + j)] = (b.at + j) * 12 + l;
   const std::size_t n = static_cast<std::size_t>(rows);
   laneX_.resize(n * 12);
   laneXp_.resize(n * 12);
@@ -114,9 +121,11 @@ void SolverCore::PlanBlocks() {
       StoreLane(B + i * 8 + 4, -1.0f / (wsum + bendAlpha));
     }
   }
+  // After the first substep the lanes already hold the positions: the last substep's passes
+  // left them there, and the touching solve wrote its moves back.
   for (int l = 0; l < 4; ++l) {
     std::copy(x_.data() + lo[l], x_.data() + lo[l] + n[l], xp_.data() + lo[l]);
-    for (int j = 0; j < n[l]; ++j)
+    for (int j = 0; first && j < n[l]; ++j)
       PutLane(X + j * 12, l, x_[lo[l] + j]);
   }
 
