@@ -548,18 +548,18 @@ class BulletChain : public Engine {
     ground_->setUserIndex(-1);
     world_->addRigidBody(ground_.get());
     for (std::size_t r = 0; r < s.ropes.size(); ++r) {
-      const RopeSpec& spec = s.ropes[r];
+      const RopeSpec& line = s.ropes[r];
       Rope rope;
-      const int n = spec.count - 1;
-      rope.half = 0.5f * spec.restLength / static_cast<float>(n);
+      const int n = line.count - 1;
+      rope.half = 0.5f * line.restLength / static_cast<float>(n);
       rope.shape = std::make_unique<btCapsuleShape>(s.radius, 2 * rope.half);
       btVector3 inertia;
       rope.shape->calculateLocalInertia(1, inertia);
-      const glm::vec3 dir = glm::normalize(spec.to - spec.from);
-      const float d = glm::distance(spec.from, spec.to) / static_cast<float>(n);
+      const glm::vec3 dir = glm::normalize(line.to - line.from);
+      const float d = glm::distance(line.from, line.to) / static_cast<float>(n);
       const btQuaternion turn = shortestArcQuat(btVector3(0, 1, 0), btVector3(dir.x, dir.y, dir.z));
       for (int i = 0; i < n; ++i) {
-        const glm::vec3 c = spec.from + dir * (d * (static_cast<float>(i) + 0.5f));
+        const glm::vec3 c = line.from + dir * (d * (static_cast<float>(i) + 0.5f));
         btTransform t(turn, btVector3(c.x, c.y, c.z));
         rope.motion.push_back(std::make_unique<btDefaultMotionState>(t));
         btRigidBody::btRigidBodyConstructionInfo info(1, rope.motion.back().get(), rope.shape.get(),
@@ -580,10 +580,10 @@ class BulletChain : public Engine {
         rope.joints.push_back(std::make_unique<btPoint2PointConstraint>(
             *rope.bodies[i], *rope.bodies[i + 1], up, down));
       rope.joints.push_back(std::make_unique<btPoint2PointConstraint>(*rope.bodies[0], down));
-      rope.joints.back()->setPivotB(btVector3(spec.from.x, spec.from.y, spec.from.z));
+      rope.joints.back()->setPivotB(btVector3(line.from.x, line.from.y, line.from.z));
       rope.joints.push_back(std::make_unique<btPoint2PointConstraint>(*rope.bodies.back(), up));
       rope.end = rope.joints.back().get();
-      rope.end->setPivotB(btVector3(spec.to.x, spec.to.y, spec.to.z));
+      rope.end->setPivotB(btVector3(line.to.x, line.to.y, line.to.z));
       for (auto& j : rope.joints)
         world_->addConstraint(j.get(), true);
       ropes_.push_back(std::move(rope));
@@ -693,13 +693,13 @@ class OdeChain : public Engine {
     contacts_ = dJointGroupCreate(0);
     dCreatePlane(space_, 0, 1, 0, 0);  // its data stays 0: no rope
     for (std::size_t r = 0; r < s.ropes.size(); ++r) {
-      const RopeSpec& spec = s.ropes[r];
+      const RopeSpec& line = s.ropes[r];
       Rope rope;
-      const int n = spec.count - 1;
-      const float len = spec.restLength / static_cast<float>(n);
+      const int n = line.count - 1;
+      const float len = line.restLength / static_cast<float>(n);
       rope.half = 0.5f * len;
-      const glm::vec3 dir = glm::normalize(spec.to - spec.from);
-      const float d = glm::distance(spec.from, spec.to) / static_cast<float>(n);
+      const glm::vec3 dir = glm::normalize(line.to - line.from);
+      const float d = glm::distance(line.from, line.to) / static_cast<float>(n);
       dMatrix3 turn;
       dRFromZAxis(turn, dir.x, dir.y, dir.z);
       // Joined first along a chain of full segments, so each joint sits at a capsule's end,
@@ -709,7 +709,7 @@ class OdeChain : public Engine {
         dMass m;
         dMassSetCapsuleTotal(&m, 1, 3, s.radius, len);
         dBodySetMass(b, &m);
-        const glm::vec3 c = spec.from + dir * (len * (static_cast<float>(i) + 0.5f));
+        const glm::vec3 c = line.from + dir * (len * (static_cast<float>(i) + 0.5f));
         dBodySetPosition(b, c.x, c.y, c.z);
         dBodySetRotation(b, turn);
         dGeomID g = dCreateCapsule(space_, s.radius, len);
@@ -720,19 +720,19 @@ class OdeChain : public Engine {
       for (int i = 0; i + 1 < n; ++i) {
         dJointID j = dJointCreateBall(world_, nullptr);
         dJointAttach(j, rope.bodies[i], rope.bodies[i + 1]);
-        const glm::vec3 a = spec.from + dir * (len * static_cast<float>(i + 1));
+        const glm::vec3 a = line.from + dir * (len * static_cast<float>(i + 1));
         dJointSetBallAnchor(j, a.x, a.y, a.z);
       }
       dJointID start = dJointCreateBall(world_, nullptr);
       dJointAttach(start, rope.bodies.front(), nullptr);
-      dJointSetBallAnchor(start, spec.from.x, spec.from.y, spec.from.z);
+      dJointSetBallAnchor(start, line.from.x, line.from.y, line.from.z);
       rope.end = dJointCreateBall(world_, nullptr);
       dJointAttach(rope.end, rope.bodies.back(), nullptr);
-      const glm::vec3 e = spec.from + dir * (len * static_cast<float>(n));
+      const glm::vec3 e = line.from + dir * (len * static_cast<float>(n));
       dJointSetBallAnchor(rope.end, e.x, e.y, e.z);
-      dJointSetBallAnchor2(rope.end, spec.to.x, spec.to.y, spec.to.z);
+      dJointSetBallAnchor2(rope.end, line.to.x, line.to.y, line.to.z);
       for (int i = 0; i < n; ++i) {
-        const glm::vec3 c = spec.from + dir * (d * (static_cast<float>(i) + 0.5f));
+        const glm::vec3 c = line.from + dir * (d * (static_cast<float>(i) + 0.5f));
         dBodySetPosition(rope.bodies[i], c.x, c.y, c.z);
       }
       ropes_.push_back(std::move(rope));
