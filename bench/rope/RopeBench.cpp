@@ -11,10 +11,13 @@
 // capsules of different ropes, and pass-throughs (the side of a close pair of segments flipping
 // between frames while both closest points lie inside them).
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,9 +31,11 @@
 #include <BulletSoftBody/btSoftRigidDynamicsWorld.h>
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
+#include <ode/ode.h>
 #include <glm/geometric.hpp>
 
 #include "platform/rope/Solver.h"
+#include "platform/rope/SolverCore.h"  // which build of the passes runs
 
 namespace {
 
@@ -235,9 +240,22 @@ class Checker {
   std::unordered_map<std::int64_t, std::pair<float, glm::vec3>> prev_;
 };
 
+// ---- the engines ------------------------------------------------------------------------
+
+// One engine stepping a scene frame by frame; the checker reads its ropes' particles (for the
+// rigid chains, the joints between capsules) after each frame.
+class Engine {
+ public:
+  virtual ~Engine() = default;
+  virtual void Frame(int frame) = 0;
+  virtual void Positions(std::vector<std::vector<glm::vec3>>& out) const = 0;
+  virtual int Lost() const { return 0; }  // ropes gone non-finite or flung away
+  virtual long InternalPassThroughs() const { return -1; }
+};
+
 // ---- our solver -------------------------------------------------------------------------
 
-class Ours {
+class Ours : public Engine {
  public:
   explicit Ours(const Scene& s, bool sleeping = false, int threads = 1) : scene_(s) {
     rope::SolverDef def;
@@ -265,18 +283,18 @@ class Ours {
     }
   }
 
-  void Frame(int frame) {
+  void Frame(int frame) override {
     for (std::size_t r = 0; r < ends_.size(); ++r)
       ends_[r]->Target(rope::Pose{EndAt(scene_, r, frame), {}});
     solver_->Step(kDt);
   }
 
-  void Positions(std::vector<std::vector<glm::vec3>>& out) const {
+  void Positions(std::vector<std::vector<glm::vec3>>& out) const override {
     out.resize(actors_.size());
     for (std::size_t i = 0; i < actors_.size(); ++i)
       actors_[i]->CopyPositions(out[i]);
   }
-  long InternalPassThroughs() const { return static_cast<long>(solver_->PassThroughs()); }
+  long InternalPassThroughs() const override { return static_cast<long>(solver_->PassThroughs()); }
   const rope::Solver& Solver() const { return *solver_; }
 
  private:
@@ -288,7 +306,7 @@ class Ours {
 
 // ---- Bullet soft-body ropes ------------------------------------------------------------
 
-class Bullet {
+class Bullet : public Engine {
  public:
   explicit Bullet(const Scene& s) : scene_(s) {
     config_ = std::make_unique<btSoftBodyRigidBodyCollisionConfiguration>();
@@ -387,7 +405,7 @@ class Bullet {
     world_->removeRigidBody(ground_.get());
   }
 
-  void Frame(int frame) {
+  void Frame(int frame) override {
     // Ends are fixed nodes, driven by their velocity over the frame.
     for (std::size_t r = 0; r < bodies_.size(); ++r) {
       if (lost_[r]) continue;
@@ -398,7 +416,7 @@ class Bullet {
     world_->stepSimulation(kDt, scene_.substeps, kDt / static_cast<float>(scene_.substeps));
     world_->getWorldInfo().m_sparsesdf.GarbageCollect();  // as Bullet's own demos do
   }
-  int Lost() const { return lostCount_; }
+  int Lost() const override { return lostCount_; }
 
  private:
   static void AfterSubstep(btDynamicsWorld* world, btScalar) {
@@ -423,7 +441,7 @@ class Bullet {
   }
 
  public:
-  void Positions(std::vector<std::vector<glm::vec3>>& out) const {
+  void Positions(std::vector<std::vector<glm::vec3>>& out) const override {
     out.resize(bodies_.size());
     for (std::size_t i = 0; i < bodies_.size(); ++i) {
       if (lost_[i]) {
@@ -453,6 +471,356 @@ class Bullet {
   int lostCount_ = 0;
 };
 
+// ---- rigid capsule chains: Bullet and ODE ----------------------------------------------
+//
+// Each rope is a chain of count - 1 capsules of the rope's radius, each as long as one rest
+// segment, joined by ball joints at the particles; the two ends are ball joints to the world,
+// the end's anchor carried along its path within each frame. Capsules of one rope do not
+// collide with each other (as one rope's segments in ours); the board is a plane with friction
+// 0.5; damping loses 1 - 1/e of the velocity a second (ours: 1 per second). Set up as each
+// engine's manual advises for chains: Bullet, fixed internal steps of dt / substeps, the
+// default sequential-impulse solver (10 iterations), joined bodies not colliding, continuous
+// collision for the thin capsules, no deactivation; ODE, dWorldQuickStep (20 iterations), the
+// default ERP 0.2 and CFM 1e-5, contacts with soft ERP and CFM and friction pyramid
+// (dContactApprox1), a thin contact surface layer, collision and a step per substep.
+
+// Where a chain's joints are: capsule centres c and unit axes u of half length hl.
+void ChainPoints(const std::vector<glm::vec3>& c, const std::vector<glm::vec3>& u, float hl,
+                 std::vector<glm::vec3>& out) {
+  out.resize(c.size() + 1);
+  for (std::size_t i = 0; i < c.size(); ++i)
+    out[i] = c[i] - u[i] * hl;
+  out[c.size()] = c.back() + u.back() * hl;
+}
+
+bool ChainSound(const std::vector<glm::vec3>& p) {
+  for (const glm::vec3& x : p)
+    if (!(std::abs(x.x) < 1e3f && std::abs(x.y) < 1e3f && std::abs(x.z) < 1e3f)) return false;
+  return true;
+}
+
+// Takes out each rope gone non-finite or flung away (takeOut), marks it lost; returns how many.
+template <class Ropes, class PointsFn, class TakeOutFn>
+int TakeOutUnsound(Ropes& ropes, PointsFn points, TakeOutFn takeOut) {
+  std::vector<glm::vec3> p;
+  int lost = 0;
+  for (auto& rope : ropes) {
+    if (rope.lost) continue;
+    points(rope, p);
+    if (ChainSound(p)) continue;
+    takeOut(rope);
+    rope.lost = true;
+    ++lost;
+  }
+  return lost;
+}
+
+template <class Ropes, class PointsFn>
+void ChainPositions(const Ropes& ropes, PointsFn points, std::vector<std::vector<glm::vec3>>& out) {
+  out.resize(ropes.size());
+  for (std::size_t r = 0; r < ropes.size(); ++r) {
+    if (ropes[r].lost)
+      out[r].clear();
+    else
+      points(ropes[r], out[r]);
+  }
+}
+
+constexpr float kChainDamping = 0.632f;  // 1 - 1/e a second
+
+class BulletChain : public Engine {
+ public:
+  explicit BulletChain(const Scene& s) : scene_(s) {
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(&filter_);
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+                                                       solver_.get(), config_.get());
+    world_->setGravity(btVector3(0, -9.81f, 0));
+    world_->setInternalTickCallback(&BulletChain::BeforeSubstep, this, true);
+    groundShape_ = std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0);
+    groundMotion_ = std::make_unique<btDefaultMotionState>();
+    ground_ = std::make_unique<btRigidBody>(
+        btRigidBody::btRigidBodyConstructionInfo(0, groundMotion_.get(), groundShape_.get()));
+    ground_->setFriction(0.5f);
+    ground_->setUserIndex(-1);
+    world_->addRigidBody(ground_.get());
+    for (std::size_t r = 0; r < s.ropes.size(); ++r) {
+      const RopeSpec& line = s.ropes[r];
+      Rope rope;
+      const int n = line.count - 1;
+      rope.half = 0.5f * line.restLength / static_cast<float>(n);
+      rope.shape = std::make_unique<btCapsuleShape>(s.radius, 2 * rope.half);
+      btVector3 inertia;
+      rope.shape->calculateLocalInertia(1, inertia);
+      const glm::vec3 dir = glm::normalize(line.to - line.from);
+      const float d = glm::distance(line.from, line.to) / static_cast<float>(n);
+      const btQuaternion turn = shortestArcQuat(btVector3(0, 1, 0), btVector3(dir.x, dir.y, dir.z));
+      for (int i = 0; i < n; ++i) {
+        const glm::vec3 c = line.from + dir * (d * (static_cast<float>(i) + 0.5f));
+        btTransform t(turn, btVector3(c.x, c.y, c.z));
+        rope.motion.push_back(std::make_unique<btDefaultMotionState>(t));
+        btRigidBody::btRigidBodyConstructionInfo info(1, rope.motion.back().get(), rope.shape.get(),
+                                                      inertia);
+        info.m_friction = 0.5f;
+        info.m_linearDamping = kChainDamping;
+        info.m_angularDamping = kChainDamping;
+        auto body = std::make_unique<btRigidBody>(info);
+        body->setUserIndex(static_cast<int>(r));
+        body->setActivationState(DISABLE_DEACTIVATION);
+        body->setCcdMotionThreshold(s.radius);
+        body->setCcdSweptSphereRadius(0.9f * s.radius);
+        world_->addRigidBody(body.get());
+        rope.bodies.push_back(std::move(body));
+      }
+      const btVector3 down(0, -rope.half, 0), up(0, rope.half, 0);
+      for (int i = 0; i + 1 < n; ++i)
+        rope.joints.push_back(std::make_unique<btPoint2PointConstraint>(
+            *rope.bodies[i], *rope.bodies[i + 1], up, down));
+      rope.joints.push_back(std::make_unique<btPoint2PointConstraint>(*rope.bodies[0], down));
+      rope.joints.back()->setPivotB(btVector3(line.from.x, line.from.y, line.from.z));
+      rope.joints.push_back(std::make_unique<btPoint2PointConstraint>(*rope.bodies.back(), up));
+      rope.end = rope.joints.back().get();
+      rope.end->setPivotB(btVector3(line.to.x, line.to.y, line.to.z));
+      for (auto& j : rope.joints)
+        world_->addConstraint(j.get(), true);
+      ropes_.push_back(std::move(rope));
+    }
+  }
+
+  ~BulletChain() override {
+    for (Rope& rope : ropes_)
+      if (!rope.lost) TakeOut(rope);
+    world_->removeRigidBody(ground_.get());
+  }
+
+  void Frame(int frame) override {
+    frame_ = frame;
+    substep_ = 0;
+    world_->stepSimulation(kDt, scene_.substeps, kDt / static_cast<float>(scene_.substeps));
+    lost_ += TakeOutUnsound(
+        ropes_, [this](const Rope& r, std::vector<glm::vec3>& p) { Points(r, p); },
+        [this](Rope& r) { TakeOut(r); });
+  }
+
+  void Positions(std::vector<std::vector<glm::vec3>>& out) const override {
+    ChainPositions(
+        ropes_, [this](const Rope& r, std::vector<glm::vec3>& p) { Points(r, p); }, out);
+  }
+  int Lost() const override { return lost_; }
+
+ private:
+  struct Rope {
+    float half = 0;
+    std::unique_ptr<btCapsuleShape> shape;
+    std::vector<std::unique_ptr<btDefaultMotionState>> motion;
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    std::vector<std::unique_ptr<btPoint2PointConstraint>> joints;
+    btPoint2PointConstraint* end = nullptr;
+    bool lost = false;
+  };
+
+  // Capsules of one rope never meet (the default group test still applies).
+  struct SameRopeFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
+      if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+          !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+        return false;
+      const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+      const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+      return oa->getUserIndex() < 0 || oa->getUserIndex() != ob->getUserIndex();
+    }
+  };
+
+  static void BeforeSubstep(btDynamicsWorld* world, btScalar) {
+    auto* self = static_cast<BulletChain*>(world->getWorldUserInfo());
+    const float alpha =
+        static_cast<float>(++self->substep_) / static_cast<float>(self->scene_.substeps);
+    for (std::size_t r = 0; r < self->ropes_.size(); ++r) {
+      const glm::vec3 from = EndAt(self->scene_, r, std::max(0, self->frame_ - 1));
+      const glm::vec3 at = from + (EndAt(self->scene_, r, self->frame_) - from) * alpha;
+      self->ropes_[r].end->setPivotB(btVector3(at.x, at.y, at.z));
+    }
+  }
+
+  void Points(const Rope& rope, std::vector<glm::vec3>& out) const {
+    std::vector<glm::vec3> c, u;
+    for (const auto& b : rope.bodies) {
+      const btTransform& t = b->getWorldTransform();
+      const btVector3 o = t.getOrigin(), y = t.getBasis().getColumn(1);
+      c.emplace_back(o.x(), o.y(), o.z());
+      u.emplace_back(y.x(), y.y(), y.z());
+    }
+    ChainPoints(c, u, rope.half, out);
+  }
+
+  void TakeOut(Rope& rope) {
+    for (auto& j : rope.joints)
+      world_->removeConstraint(j.get());
+    for (auto& b : rope.bodies)
+      world_->removeRigidBody(b.get());
+  }
+
+  const Scene& scene_;
+  SameRopeFilter filter_;
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btDbvtBroadphase> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+  std::unique_ptr<btStaticPlaneShape> groundShape_;
+  std::unique_ptr<btDefaultMotionState> groundMotion_;
+  std::unique_ptr<btRigidBody> ground_;
+  std::vector<Rope> ropes_;
+  int frame_ = 0, substep_ = 0, lost_ = 0;
+};
+
+class OdeChain : public Engine {
+ public:
+  explicit OdeChain(const Scene& s) : scene_(s) {
+    dInitODE2(0);
+    world_ = dWorldCreate();
+    dWorldSetGravity(world_, 0, -9.81, 0);
+    dWorldSetQuickStepNumIterations(world_, 20);
+    dWorldSetContactSurfaceLayer(world_, 0.001);
+    dWorldSetAutoDisableFlag(world_, 0);
+    const dReal h = kDt / static_cast<dReal>(s.substeps);
+    dWorldSetLinearDamping(world_, kChainDampingPerSecond * h);
+    dWorldSetAngularDamping(world_, kChainDampingPerSecond * h);
+    space_ = dHashSpaceCreate(nullptr);
+    contacts_ = dJointGroupCreate(0);
+    dCreatePlane(space_, 0, 1, 0, 0);  // its data stays 0: no rope
+    for (std::size_t r = 0; r < s.ropes.size(); ++r) {
+      const RopeSpec& line = s.ropes[r];
+      Rope rope;
+      const int n = line.count - 1;
+      const float len = line.restLength / static_cast<float>(n);
+      rope.half = 0.5f * len;
+      const glm::vec3 dir = glm::normalize(line.to - line.from);
+      const float d = glm::distance(line.from, line.to) / static_cast<float>(n);
+      dMatrix3 turn;
+      dRFromZAxis(turn, dir.x, dir.y, dir.z);
+      // Joined first along a chain of full segments, so each joint sits at a capsule's end,
+      // then moved onto the scene's shorter line, as our particles start.
+      for (int i = 0; i < n; ++i) {
+        dBodyID b = dBodyCreate(world_);
+        dMass m;
+        dMassSetCapsuleTotal(&m, 1, 3, s.radius, len);
+        dBodySetMass(b, &m);
+        const glm::vec3 c = line.from + dir * (len * (static_cast<float>(i) + 0.5f));
+        dBodySetPosition(b, c.x, c.y, c.z);
+        dBodySetRotation(b, turn);
+        dGeomID g = dCreateCapsule(space_, s.radius, len);
+        dGeomSetBody(g, b);
+        dGeomSetData(g, reinterpret_cast<void*>(r + 1));
+        rope.bodies.push_back(b);
+      }
+      for (int i = 0; i + 1 < n; ++i) {
+        dJointID j = dJointCreateBall(world_, nullptr);
+        dJointAttach(j, rope.bodies[i], rope.bodies[i + 1]);
+        const glm::vec3 a = line.from + dir * (len * static_cast<float>(i + 1));
+        dJointSetBallAnchor(j, a.x, a.y, a.z);
+      }
+      dJointID start = dJointCreateBall(world_, nullptr);
+      dJointAttach(start, rope.bodies.front(), nullptr);
+      dJointSetBallAnchor(start, line.from.x, line.from.y, line.from.z);
+      rope.end = dJointCreateBall(world_, nullptr);
+      dJointAttach(rope.end, rope.bodies.back(), nullptr);
+      const glm::vec3 e = line.from + dir * (len * static_cast<float>(n));
+      dJointSetBallAnchor(rope.end, e.x, e.y, e.z);
+      dJointSetBallAnchor2(rope.end, line.to.x, line.to.y, line.to.z);
+      for (int i = 0; i < n; ++i) {
+        const glm::vec3 c = line.from + dir * (d * (static_cast<float>(i) + 0.5f));
+        dBodySetPosition(rope.bodies[i], c.x, c.y, c.z);
+      }
+      ropes_.push_back(std::move(rope));
+    }
+  }
+
+  ~OdeChain() override {
+    dJointGroupDestroy(contacts_);
+    dSpaceDestroy(space_);
+    dWorldDestroy(world_);
+    dCloseODE();
+  }
+
+  void Frame(int frame) override {
+    const dReal h = kDt / static_cast<dReal>(scene_.substeps);
+    for (int k = 0; k < scene_.substeps; ++k) {
+      const float alpha = static_cast<float>(k + 1) / static_cast<float>(scene_.substeps);
+      for (std::size_t r = 0; r < ropes_.size(); ++r) {
+        const glm::vec3 from = EndAt(scene_, r, std::max(0, frame - 1));
+        const glm::vec3 at = from + (EndAt(scene_, r, frame) - from) * alpha;
+        dJointSetBallAnchor2(ropes_[r].end, at.x, at.y, at.z);
+      }
+      dSpaceCollide(space_, this, &OdeChain::Near);
+      dWorldQuickStep(world_, h);
+      dJointGroupEmpty(contacts_);
+    }
+    lost_ += TakeOutUnsound(
+        ropes_, [this](const Rope& r, std::vector<glm::vec3>& p) { Points(r, p); },
+        [](Rope& r) {
+          for (dBodyID b : r.bodies) {
+            dBodyDisable(b);
+            for (dGeomID g = dBodyGetFirstGeom(b); g; g = dBodyGetNextGeom(g))
+              dGeomDisable(g);
+          }
+        });
+  }
+
+  void Positions(std::vector<std::vector<glm::vec3>>& out) const override {
+    ChainPositions(
+        ropes_, [this](const Rope& r, std::vector<glm::vec3>& p) { Points(r, p); }, out);
+  }
+  int Lost() const override { return lost_; }
+
+ private:
+  static constexpr dReal kChainDampingPerSecond = 1.0;
+
+  struct Rope {
+    float half = 0;
+    std::vector<dBodyID> bodies;
+    dJointID end = nullptr;
+    bool lost = false;
+  };
+
+  static void Near(void* data, dGeomID a, dGeomID b) {
+    auto* self = static_cast<OdeChain*>(data);
+    if (dGeomGetData(a) == dGeomGetData(b)) return;  // one rope's capsules, or nothing
+    constexpr int kMax = 4;
+    dContact c[kMax];
+    const int n = dCollide(a, b, kMax, &c[0].geom, sizeof(dContact));
+    for (int i = 0; i < n; ++i) {
+      c[i].surface.mode = dContactApprox1 | dContactSoftERP | dContactSoftCFM;
+      c[i].surface.mu = 0.5;
+      c[i].surface.soft_erp = 0.2;
+      c[i].surface.soft_cfm = 1e-5;
+      dJointID j = dJointCreateContact(self->world_, self->contacts_, &c[i]);
+      dJointAttach(j, dGeomGetBody(a), dGeomGetBody(b));
+    }
+  }
+
+  void Points(const Rope& rope, std::vector<glm::vec3>& out) const {
+    std::vector<glm::vec3> c, u;
+    for (dBodyID b : rope.bodies) {
+      const dReal* p = dBodyGetPosition(b);
+      const dReal* R = dBodyGetRotation(b);  // rows of 4: its z axis is the third column
+      c.emplace_back(p[0], p[1], p[2]);
+      u.emplace_back(R[2], R[6], R[10]);
+    }
+    ChainPoints(c, u, rope.half, out);
+  }
+
+  const Scene& scene_;
+  dWorldID world_;
+  dSpaceID space_;
+  dJointGroupID contacts_;
+  std::vector<Rope> ropes_;
+  int lost_ = 0;
+};
+
 // ---- side by side ------------------------------------------------------------------------
 
 struct Run {
@@ -460,7 +828,6 @@ struct Run {
   Figures figures;
 };
 
-template <typename Engine>
 void Frames(Engine& engine, Checker& checker, Run& run, int& frame, int count, bool timed) {
   std::vector<std::vector<glm::vec3>> pos;
   for (int i = 0; i < count; ++i) {
@@ -478,15 +845,36 @@ double Percentile(std::vector<double> v, double q) {
   return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
 }
 
-void Print(const char* engine, const Scene& s, const Run& r, long internal) {
+// One engine's run of a scene side by side with the others.
+struct Entry {
+  std::string name;
+  std::unique_ptr<Engine> engine;
+  bool peer;  // not ours
+  Checker checker;
+  Run run;
+  int frame = 0;
+  long internalBefore = 0;
+  std::string failure;  // why no ratio is taken against it
+};
+
+void Print(const Entry& e, const Scene& s, double oursMedian) {
+  const Run& r = e.run;
   std::printf(
-      "%-7s %-32s median %8.3f ms  p95 %8.3f ms  stretch max %6.2f%% mean %6.3f%%  "
-      "penetration max %5.1f%% of diameter  pass-throughs %ld",
-      engine, s.name, Percentile(r.ms, 0.5), Percentile(r.ms, 0.95), 100 * r.figures.stretchMax,
+      "%-12s %-32s median %8.3f ms  p95 %8.3f ms  stretch max %6.2f%% mean %6.3f%%  "
+      "penetration max %5.1f%% of diameter  pass-throughs %ld  ropes lost %d of %zu",
+      e.name.c_str(), s.name, Percentile(r.ms, 0.5), Percentile(r.ms, 0.95),
+      100 * r.figures.stretchMax,
       100 * r.figures.stretchMeanSum / static_cast<double>(std::max(1L, r.figures.frames)),
-      100 * r.figures.penetrationMax, r.figures.passThroughs);
-  if (internal >= 0) std::printf(" (solver's own count %ld)", internal);
+      100 * r.figures.penetrationMax, r.figures.passThroughs, e.engine->Lost(), s.ropes.size());
+  const long internal = e.engine->InternalPassThroughs();
+  if (internal >= 0) std::printf(" (solver's own pass-throughs %ld)", internal - e.internalBefore);
   if (r.figures.nonFinite > 0) std::printf("  NON-FINITE in %ld frames", r.figures.nonFinite);
+  if (e.peer) {
+    if (e.failure.empty())
+      std::printf("  ratio to ours %.2f", Percentile(r.ms, 0.5) / oursMedian);
+    else
+      std::printf("  failed (%s)", e.failure.c_str());
+  }
   std::printf("\n");
 }
 
@@ -495,46 +883,59 @@ int SpreadThreads() {
   return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
 }
 
-// Returns bullet median / ours median, both on one core. With `threads` above 1, ours also runs
-// spread over that many, alternated with the other two.
-double SideBySide(const Scene& s, int warmup, int framesPerRep, int threads = 1) {
-  Ours ours(s);
-  Bullet bullet(s);
-  std::optional<Ours> spread;
-  if (threads > 1) spread.emplace(s, false, threads);
-  Checker oursCheck(s), bulletCheck(s), spreadCheck(s);
-  Run oursRun, bulletRun, spreadRun;
-  int oursFrame = 0, bulletFrame = 0, spreadFrame = 0;
-  Frames(ours, oursCheck, oursRun, oursFrame, warmup, false);
-  Frames(bullet, bulletCheck, bulletRun, bulletFrame, warmup, false);
-  if (spread) Frames(*spread, spreadCheck, spreadRun, spreadFrame, warmup, false);
+// Runs ours and the peers alternately, prints each one's figures and returns the frame ratio
+// of the fastest peer that lost no rope and let none pass through, to ours on one core
+// ("failed" if no peer did). With `threads` above 1, ours also runs spread over that many.
+std::string SideBySide(const Scene& s, int warmup, int framesPerRep, int threads = 1) {
+  std::vector<Entry> entries;
+  auto add = [&](std::string name, std::unique_ptr<Engine> engine, bool peer) {
+    entries.push_back({std::move(name), std::move(engine), peer, Checker(s), {}, 0, 0, {}});
+  };
+  add("ours", std::make_unique<Ours>(s), false);
+  if (threads > 1)
+    add("ours x" + std::to_string(threads), std::make_unique<Ours>(s, false, threads), false);
+  add("bullet-soft", std::make_unique<Bullet>(s), true);
+  add("bullet-rigid", std::make_unique<BulletChain>(s), true);
+  add("ode", std::make_unique<OdeChain>(s), true);
+  for (Entry& e : entries)
+    Frames(*e.engine, e.checker, e.run, e.frame, warmup, false);
   // Figures count from the end of the warm-up: the piles start from straight lines.
-  oursRun.figures = {};
-  bulletRun.figures = {};
-  spreadRun.figures = {};
-  const long oursBefore = ours.InternalPassThroughs();
-  const long spreadBefore = spread ? spread->InternalPassThroughs() : 0;
-  for (int rep = 0; rep < 5; ++rep) {
-    Frames(ours, oursCheck, oursRun, oursFrame, framesPerRep, true);
-    Frames(bullet, bulletCheck, bulletRun, bulletFrame, framesPerRep, true);
-    if (spread) Frames(*spread, spreadCheck, spreadRun, spreadFrame, framesPerRep, true);
+  for (Entry& e : entries) {
+    e.run.figures = {};
+    e.internalBefore = e.engine->InternalPassThroughs();
   }
-  Print("ours", s, oursRun, ours.InternalPassThroughs() - oursBefore);
-  if (spread) {
-    const std::string label = "ours x" + std::to_string(threads);
-    Print(label.c_str(), s, spreadRun, spread->InternalPassThroughs() - spreadBefore);
+  for (int rep = 0; rep < 5; ++rep)
+    for (Entry& e : entries)
+      Frames(*e.engine, e.checker, e.run, e.frame, framesPerRep, true);
+  const double oursMedian = Percentile(entries[0].run.ms, 0.5);
+  const Entry* best = nullptr;
+  for (Entry& e : entries) {
+    if (!e.peer) continue;
+    if (e.engine->Lost() > 0)
+      e.failure = "lost " + std::to_string(e.engine->Lost()) + " ropes";
+    else if (e.run.figures.nonFinite > 0)
+      e.failure = "non-finite positions";
+    else if (e.run.figures.passThroughs > 0)
+      e.failure = std::to_string(e.run.figures.passThroughs) + " pass-throughs";
+    else if (!best || Percentile(e.run.ms, 0.5) < Percentile(best->run.ms, 0.5))
+      best = &e;
+  }
+  for (const Entry& e : entries)
+    Print(e, s, oursMedian);
+  if (threads > 1) {
     std::vector<std::vector<glm::vec3>> one, many;
-    ours.Positions(one);
-    spread->Positions(many);
+    entries[0].engine->Positions(one);
+    entries[1].engine->Positions(many);
     std::printf("ours on %d threads gives the same positions as on one: %s\n", threads,
                 one == many ? "yes" : "NO");
   }
-  Print("bullet", s, bulletRun, -1);
-  if (bullet.Lost() > 0)
-    std::printf("bullet  lost %d of %zu ropes to non-finite positions (taken out of its world)\n",
-                bullet.Lost(), s.ropes.size());
-  const double ratio = Percentile(bulletRun.ms, 0.5) / Percentile(oursRun.ms, 0.5);
-  std::printf("rope step ratio bullet/ours (%s): %.2f\n", s.name, ratio);
+  char ratio[64] = "failed";
+  if (best) {
+    std::snprintf(ratio, sizeof ratio, "%.2f", Percentile(best->run.ms, 0.5) / oursMedian);
+    std::printf("best peer (%s): %s\n", s.name, best->name.c_str());
+  } else {
+    std::printf("best peer (%s): none lost no rope and let none through\n", s.name);
+  }
   std::fflush(stdout);
   return ratio;
 }
@@ -602,7 +1003,89 @@ BENCHMARK(BM_OursPile)
 
 }  // namespace
 
+// --scene a|b --frames N --ours-only [--baseline]: a fixed warm-up, then N frames of our solver
+// alone, and exit; under callgrind this gives the instructions a frame without timing noise.
+int OursOnly(int argc, char** argv) {
+  std::string scene = "a";
+  long frames = 600;
+  int threads = 1;
+  bool load = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--baseline")
+      rope::lanes::ForceBaseline(true);
+    else if (arg == "--scene" && i + 1 < argc)
+      scene = argv[++i];
+    else if (arg == "--frames" && i + 1 < argc)
+      frames = std::strtol(argv[++i], nullptr, 10);
+    else if (arg == "--threads" && i + 1 < argc)
+      threads = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+    else if (arg == "--load")
+      load = true;
+  }
+  if ((scene != "a" && scene != "b") || frames < 0 || threads < 1) {
+    std::fprintf(stderr,
+                 "usage: bench_rope --ours-only [--scene a|b] [--frames N] [--threads T] [--load] "
+                 "[--baseline]\n");
+    return 2;
+  }
+  const Scene s = scene == "a" ? SceneA() : Pile(10, 100, 10);
+  Ours ours(s, false, threads);
+  int frame = 0;
+  for (int i = 0; i < 120; ++i)
+    ours.Frame(frame++);
+  // A busy machine, as a phone with background work: a spinning thread per core.
+  std::atomic<bool> busy{load};
+  std::vector<std::thread> loops;
+  for (unsigned t = 0; load && t < std::thread::hardware_concurrency(); ++t)
+    loops.emplace_back([&busy] {
+      for (volatile std::uint64_t n = 0; busy.load(std::memory_order_relaxed);)
+        n = n + 1;
+    });
+  std::vector<double> times;
+  for (long i = 0; i < frames; ++i) {
+    const auto t0 = std::chrono::steady_clock::now();
+    ours.Frame(frame++);
+    times.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  busy = false;
+  for (auto& t : loops)
+    t.join();
+  double ms = 0;
+  for (const double t : times)
+    ms += t;
+  // FNV-1a over the positions' bits: the same figure means the same motion.
+  std::uint64_t hash = 1469598103934665603ull;
+  for (int i = 0; i < ours.Solver().ParticleCapacity(); ++i) {
+    const glm::vec3 p = ours.Solver().Position(i);
+    std::uint32_t bits[3];
+    std::memcpy(bits, &p, sizeof bits);
+    for (const std::uint32_t b : bits)
+      hash = (hash ^ b) * 1099511628211ull;
+  }
+  std::printf(
+      "ours %s (%s passes, %d thread%s%s): %ld frames after 120 of warm-up, %.3f ms a frame "
+      "(mean), median %.3f, %d contacts, positions %016llx\n",
+      s.name, rope::lanes::Wide() ? "x86-64-v3" : "baseline", threads, threads == 1 ? "" : "s",
+      load ? ", machine loaded" : "", frames, frames > 0 ? ms / static_cast<double>(frames) : 0.0,
+      frames > 0 ? Percentile(times, 0.5) : 0.0, ours.Solver().Stats().contacts,
+      static_cast<unsigned long long>(hash));
+  return 0;
+}
+
 int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "--ours-only") return OursOnly(argc, argv);
+  // --side_by_side_only a|b: one scene's race alone.
+  for (int i = 1; i + 1 < argc; ++i)
+    if (std::string_view(argv[i]) == "--side_by_side_only") {
+      const bool a = std::string_view(argv[i + 1]) == "a";
+      const std::string r = a ? SideBySide(SceneA(), 120, 120)
+                              : SideBySide(Pile(10, 100, 10), 60, 24, SpreadThreads());
+      std::printf("rope frame ratio best-peer/ours (%s): %s\n", a ? "a" : "b", r.c_str());
+      return 0;
+    }
   // --no_side_by_side: the Google Benchmark part alone (for profiling).
   bool sideBySide = true;
   for (int i = 1; i < argc; ++i)
@@ -618,8 +1101,9 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   if (!sideBySide) return 0;
   std::printf("\nSide by side: 1/60 s frames, warm-up then 5 alternating repetitions\n");
-  SideBySide(SceneA(), 120, 120);
-  const double ratio = SideBySide(Pile(10, 100, 10), 60, 24, SpreadThreads());
-  std::printf("rope step ratio bullet/ours: %.2f\n", ratio);
+  const std::string a = SideBySide(SceneA(), 120, 120);
+  const std::string b = SideBySide(Pile(10, 100, 10), 60, 24, SpreadThreads());
+  std::printf("rope frame ratio best-peer/ours (a): %s\n", a.c_str());
+  std::printf("rope frame ratio best-peer/ours (b): %s\n", b.c_str());
   return 0;
 }

@@ -18,6 +18,7 @@
 namespace rope {
 
 class Solver;
+class SolverCore;
 
 class Actor {
  public:
@@ -64,6 +65,7 @@ class Actor {
 
  private:
   friend class Solver;
+  friend class SolverCore;
   friend class Attachment;
   Actor(Solver& solver, std::string name) : solver_(&solver), name_(std::move(name)) {}
 

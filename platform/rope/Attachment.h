@@ -14,6 +14,7 @@
 namespace rope {
 
 class Actor;
+class SolverCore;
 
 enum class AttachmentType { Static };
 
@@ -45,6 +46,7 @@ class Attachment {
  private:
   friend class Actor;
   friend class Solver;
+  friend class SolverCore;
   enum class Kind { None, Fixed, Source };
 
   explicit Attachment(Actor& owner) : owner_(&owner) {}

@@ -35,6 +35,8 @@ T AwaitChange(const std::atomic<T>& value, T old) {
   }
 }
 
+constexpr std::uint64_t kItemMask = (std::uint64_t{1} << 20) - 1;
+
 }  // namespace
 
 Workers::Workers(int threads) {
@@ -43,40 +45,65 @@ Workers::Workers(int threads) {
 }
 
 Workers::~Workers() {
-  stop_ = true;
-  generation_.fetch_add(1, std::memory_order_release);
-  generation_.notify_all();
+  stop_.store(true, std::memory_order_relaxed);
+  // A new generation with no items wakes the helpers to see the stop.
+  const std::uint64_t gen = (job_.load(std::memory_order_relaxed) >> (2 * kItemBits)) + 1;
+  job_.store(gen << (2 * kItemBits), std::memory_order_release);
+  job_.notify_all();
   for (auto& t : helpers_)
     t.join();
 }
 
-void Workers::TakeTurns() {
-  for (int i; (i = next_.fetch_add(1, std::memory_order_relaxed)) < count_;)
-    call_(fn_, i);
+bool Workers::Claim(int& item) {
+  std::uint64_t job = job_.load(std::memory_order_acquire);
+  for (;;) {
+    const std::uint64_t next = job & kItemMask;
+    const std::uint64_t count = (job >> kItemBits) & kItemMask;
+    if (next >= count) return false;
+    if (job_.compare_exchange_weak(job, job + 1, std::memory_order_acq_rel,
+                                   std::memory_order_acquire)) {
+      item = static_cast<int>(next);
+      return true;
+    }
+  }
 }
 
-void Workers::RunShared(int count, void* fn, Call call) {
+void Workers::RunShared(int first, int count, void* fn, Call call) {
+  first_ = first;
   count_ = count;
   fn_ = fn;
   call_ = call;
-  next_.store(0, std::memory_order_relaxed);
-  busy_.store(static_cast<int>(helpers_.size()), std::memory_order_relaxed);
-  generation_.fetch_add(1, std::memory_order_release);  // publishes the job above
-  generation_.notify_all();
-  TakeTurns();
-  // Every helper takes part in every job, so none can miss the next one.
-  for (int left = busy_.load(std::memory_order_acquire); left != 0;
-       left = busy_.load(std::memory_order_acquire))
-    AwaitChange(busy_, left);
+  done_.store(0, std::memory_order_relaxed);
+  const std::uint64_t gen = (job_.load(std::memory_order_relaxed) >> (2 * kItemBits)) + 1;
+  job_.store((gen << (2 * kItemBits)) | (static_cast<std::uint64_t>(count) << kItemBits),
+             std::memory_order_release);  // publishes the job above
+  job_.notify_all();
+  int item;
+  while (Claim(item)) {
+    call_(fn_, first_ + item);
+    done_.fetch_add(1, std::memory_order_release);
+  }
+  // Only items a helper has already begun are left.
+  for (int d = done_.load(std::memory_order_acquire); d != count;
+       d = done_.load(std::memory_order_acquire))
+    AwaitChange(done_, d);
 }
 
 void Workers::Helper() {
-  std::uint32_t seen = 0;  // not loaded: a job may already be out by now
+  std::uint64_t seen = 0;  // not loaded: a job may already be out by now
   for (;;) {
-    seen = AwaitChange(generation_, seen);
-    if (stop_) return;
-    TakeTurns();
-    if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) busy_.notify_one();
+    seen = AwaitChange(job_, seen);
+    if (stop_.load(std::memory_order_relaxed)) return;
+    int item;
+    while (Claim(item)) {
+      // The job cannot end before this item is done, so what it names is still its own.
+      const Call call = call_;
+      void* const fn = fn_;
+      call(fn, first_ + item);
+      const int count = count_;
+      if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == count) done_.notify_one();
+    }
+    seen = job_.load(std::memory_order_acquire);
   }
 }
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -270,6 +271,89 @@ TEST(RopeContacts, ParticlesMapToTheirActorsAndClearedRopesMapToNone) {
   clear = false;
   solver.Step(kDt);
   EXPECT_TRUE(owners.empty());
+}
+
+// The benchmark's scenes, small enough for a test: the game's four ropes across each other,
+// one end handle circling as if dragged, and a pile of ropes falling onto each other.
+struct FloorScene {
+  const char* name;
+  int ropes, particles, substeps, steps;
+  float radius;
+  bool pile;
+};
+
+void BuildFloorScene(Solver& solver, const FloorScene& s, std::vector<testing::PinnedRope>& out) {
+  solver.Ground({});
+  const int side = static_cast<int>(std::lround(std::sqrt(static_cast<float>(s.ropes))));
+  for (int i = 0; i < s.ropes; ++i) {
+    const float f = static_cast<float>(i);
+    glm::vec3 from, to;
+    if (s.pile) {  // anchors on a grid, ends on the grid turned round
+      const float gx = 0.3f * static_cast<float>(i % side),
+                  gz = 0.3f * static_cast<float>(i / side);
+      from = {gx, 1.5f, gz};
+      to = {gz, 0.0f, 0.3f * static_cast<float>(side - 1) - gx};
+    } else {
+      from = {-1.2f, 0.05f + 0.11f * f, -0.6f + 0.4f * f};
+      to = {1.2f, 0.05f + 0.11f * (3.0f - f), 0.6f - 0.4f * f};
+    }
+    const float rest = s.pile ? 2.0f : 1.05f * glm::distance(from, to);
+    out.push_back(AddRope(solver, from, to, s.particles, s.radius, i, true, true, rest));
+  }
+}
+
+// Below the floor the report is the exact minimum over the substeps: a pair the game judges
+// touching is never reported above it, and skipping the pairs that cannot get there moves
+// nothing. Held against a solver whose floor is the margin (every distance exact).
+TEST(RopeContacts, BelowTheFloorTheReportIsExactOverTheBenchmarkScenes) {
+  const FloorScene scenes[] = {{"four ropes, a handle circling", 4, 50, 16, 300, 0.05f, false},
+                               {"a pile", 16, 60, 10, 90, 0.025f, true}};
+  for (const FloorScene& s : scenes) {
+    SolverDef def;
+    def.substeps = s.substeps;
+    def.sleepSpeed = 0.0f;
+    ASSERT_EQ(def.contactFloor, 0.01f);  // the game's touching threshold
+    SolverDef exactDef = def;
+    exactDef.contactFloor = def.contactMargin;
+    Solver floored(def), exact(exactDef);
+    std::vector<testing::PinnedRope> a, b;
+    BuildFloorScene(floored, s, a);
+    BuildFloorScene(exact, s, b);
+    const glm::vec3 handle = a[0].actor->Position(s.particles - 1);
+    int below = 0, bounded = 0;
+    for (int step = 0; step < s.steps; ++step) {
+      if (!s.pile) {
+        const float t = static_cast<float>(step) * kDt;
+        const glm::vec3 end = handle + glm::vec3(0.15f * std::sin(3.14159f * t), 0.0f,
+                                                 0.15f * (std::cos(3.14159f * t) - 1.0f));
+        a[0].end->Target(Pose{end, {}});
+        b[0].end->Target(Pose{end, {}});
+      }
+      floored.Step(kDt);
+      exact.Step(kDt);
+      const auto& got = floored.Contacts();
+      const auto& want = exact.Contacts();
+      ASSERT_EQ(got.size(), want.size()) << s.name << ", step " << step;
+      for (std::size_t i = 0; i < got.size(); ++i) {
+        ASSERT_EQ(got[i].particleA, want[i].particleA) << s.name << ", step " << step;
+        ASSERT_EQ(got[i].particleB, want[i].particleB) << s.name << ", step " << step;
+        if (want[i].distance < def.contactFloor) {
+          ASSERT_EQ(got[i].distance, want[i].distance) << s.name << ", step " << step;
+          ++below;
+        } else {
+          ASSERT_GE(got[i].distance, want[i].distance) << s.name << ", step " << step;
+          bounded += got[i].distance > want[i].distance ? 1 : 0;
+        }
+      }
+      for (std::size_t r = 0; r < a.size(); ++r)
+        for (int p = 0; p < a[r].actor->ParticleCount(); ++p)
+          ASSERT_EQ(a[r].actor->Position(p), b[r].actor->Position(p))
+              << s.name << ", step " << step;
+    }
+    EXPECT_GT(below, 0) << s.name;
+    EXPECT_GT(bounded, 0) << s.name << ": the floor skipped nothing";
+    EXPECT_EQ(floored.PassThroughs(), 0) << s.name;
+  }
 }
 
 }  // namespace

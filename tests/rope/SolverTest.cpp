@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/Log.h"
+#include "platform/rope/SolverCore.h"
 
 #include "tests/rope/RopeScene.h"
 
@@ -245,6 +246,36 @@ TEST(RopeSolver, GoldenHashOverThreeHundredSteps) {
   std::uint64_t golden = 0;
   ASSERT_TRUE(in >> golden) << "missing " << path << " (run with RG_UPDATE_GOLDEN=1)";
   EXPECT_EQ(first, golden);
+}
+
+// A pile on the board and a box: the hash's pairs, many touching.
+std::uint64_t RunPileScene() {
+  Solver solver;
+  solver.Ground({});
+  solver.AddBox({Pose{{0.3f, 0.1f, 0.3f}, {}}, glm::vec3(0.1f)});
+  for (int i = 0; i < 16; ++i) {
+    const float gx = 0.2f * static_cast<float>(i % 4), gz = 0.2f * static_cast<float>(i / 4);
+    AddRope(solver, {gx, 1.0f, gz}, {gz, 0.0f, 0.6f - gx}, 40, 0.025f, i, true, i % 3 != 0, 1.5f);
+  }
+  for (int step = 0; step < 90; ++step)
+    solver.Step(kDt);
+  EXPECT_TRUE(AllFinite(solver));
+  return HashPositions(solver);
+}
+
+// The x86-64-v3 build of the hot passes and the baseline one give the same bits.
+TEST(RopeSolver, TheWideAndTheBaselinePassesGiveTheSameBits) {
+  if (!lanes::WideAvailable()) GTEST_SKIP() << "this processor has no x86-64-v3";
+  struct Restore {
+    ~Restore() { lanes::ForceBaseline(false); }
+  } restore;
+  lanes::ForceBaseline(true);
+  ASSERT_FALSE(lanes::Wide());
+  const std::uint64_t golden = RunGoldenScene(), pile = RunPileScene();
+  lanes::ForceBaseline(false);
+  ASSERT_TRUE(lanes::Wide());
+  EXPECT_EQ(RunGoldenScene(), golden);
+  EXPECT_EQ(RunPileScene(), pile);
 }
 
 // Ropes are stepped several side by side: a rope of any length, pinned or not, on the board

@@ -11,13 +11,14 @@ namespace rope {
 namespace {
 
 // Every index runs exactly once and its writes are seen when Run returns: on the caller alone
-// and with helpers, for no work, one item and many, job after job, and after the helpers have
-// gone to sleep between jobs.
+// and with helpers, for no work, one item, many and more than one job holds, job after job
+// (helpers still on the last one find the next), and after the helpers have gone to sleep.
 TEST(RopeWorkers, EveryIndexRunsOnceAndIsDoneWhenRunReturns) {
   for (const int threads : {1, 2, 4}) {
     Workers workers(threads);
     EXPECT_EQ(workers.Threads(), threads);
-    for (const int count : {0, 1, 3, 1000}) {
+    // The last is more than one job holds: it goes as two.
+    for (const int count : {0, 1, 3, 1000, (1 << 20) + 5}) {
       std::vector<int> hits(static_cast<std::size_t>(count), 0);
       workers.Run(count, [&](int i) { ++hits[static_cast<std::size_t>(i)]; });
       for (int i = 0; i < count; ++i)

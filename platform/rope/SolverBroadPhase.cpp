@@ -1,0 +1,463 @@
+// Candidate pairs: segment bounds, the sweep and the hash, and the sides pairs carry over.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <glm/geometric.hpp>
+
+#include "platform/rope/SolverCore.h"
+#include "platform/rope/SolverSegments.h"
+
+namespace rope {
+
+using segments::BoxesApart;
+using segments::ClosestParams;
+using segments::FallbackNormal;
+using segments::Lerp;
+
+namespace {
+
+constexpr int kCoordLimit = (1 << 20) - 1;
+// Cells are at least an eighth of the longest segment's bounds, so no sound segment spans
+// more than nine; a span past this is a blown-up segment's.
+constexpr int kMaxCellSpan = 16;
+
+inline int CellCoord(float v, float inv) {
+  float c = std::floor(v * inv);
+  if (!(c > -static_cast<float>(kCoordLimit))) c = -static_cast<float>(kCoordLimit);
+  if (!(c < static_cast<float>(kCoordLimit))) c = static_cast<float>(kCoordLimit);
+  return static_cast<int>(c);
+}
+
+inline std::uint64_t CellKey(int x, int y, int z) {
+  const auto u = [](int c) { return static_cast<std::uint64_t>(c + (1 << 20)); };
+  return (u(x) << 42) | (u(y) << 21) | u(z);
+}
+
+inline std::uint32_t CellHash(int x, int y, int z) {
+  return (static_cast<std::uint32_t>(x) * 73856093u) ^ (static_cast<std::uint32_t>(y) * 19349663u) ^
+         (static_cast<std::uint32_t>(z) * 83492791u);
+}
+
+inline std::uint64_t PairKey(int a, int b) {
+  return ((static_cast<std::uint64_t>(a) << 32) | static_cast<std::uint32_t>(b)) + 1;
+}
+inline std::size_t PairSlot(std::uint64_t key, std::size_t mask) {
+  return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+}
+
+}  // namespace
+
+void SolverCore::HashPairs(float sumExtent, float maxExtent) {
+  const std::size_t nSeg = segs_.size();
+  // Cells about the size of a typical segment's bounds; a few long ones may span many.
+  float cell = sumExtent / static_cast<float>(nSeg);
+  cell = std::max({cell, maxExtent / 8.0f, 1e-4f});
+  if (!std::isfinite(cell)) cell = 1.0f;
+  cellSize_ = cell;
+  const float inv = 1.0f / cell;
+
+  // The table's buckets fall into kBucketRanges ranges, each sorted and searched apart. The
+  // segments go in chunks: each chunk counts its entries per range, then writes them in
+  // segment order at its place in the range, so the order in a bucket is the segment order.
+  const std::size_t chunks = Units(nSeg, kSegmentChunk);
+  segEntries_.resize(chunks);
+  SpreadUnits(nSeg, kSegmentChunk, [&](std::size_t ch, std::size_t begin, std::size_t end) {
+    std::size_t count = 0;
+    for (std::size_t q = begin; q < end; ++q) {
+      int* c = &segCell_[q * 6];
+      c[0] = CellCoord(segMin_[q].x, inv);
+      c[1] = CellCoord(segMin_[q].y, inv);
+      c[2] = CellCoord(segMin_[q].z, inv);
+      c[3] = CellCoord(segMax_[q].x, inv);
+      c[4] = CellCoord(segMax_[q].y, inv);
+      c[5] = CellCoord(segMax_[q].z, inv);
+      // A blown-up segment (bounds past any cell) keeps to its low corner's few cells rather
+      // than filling the table.
+      for (int axis = 0; axis < 3; ++axis)
+        c[3 + axis] = std::min(c[3 + axis], c[axis] + kMaxCellSpan);
+      count += static_cast<std::size_t>(c[3] - c[0] + 1) *
+               static_cast<std::size_t>(c[4] - c[1] + 1) *
+               static_cast<std::size_t>(c[5] - c[2] + 1);
+    }
+    segEntries_[ch] = count;
+  });
+  std::size_t entries = 0;
+  for (std::size_t ch = 0; ch < chunks; ++ch)
+    entries += segEntries_[ch];
+  stats_.hashEntries = static_cast<int>(entries);
+  std::size_t tableSize = kBucketRanges;
+  int shift = 0;  // bucket >> shift is its range
+  while (tableSize < 2 * entries) {
+    tableSize <<= 1;
+    ++shift;
+  }
+  const std::uint32_t mask = static_cast<std::uint32_t>(tableSize - 1);
+  const std::size_t perRange = tableSize / kBucketRanges;
+  entries_.resize(entries);
+  sortedEntries_.resize(entries);
+
+  auto forCells = [&](std::size_t q, auto&& fn) {
+    const int* c = &segCell_[q * 6];
+    for (int x = c[0]; x <= c[3]; ++x)
+      for (int y = c[1]; y <= c[4]; ++y)
+        for (int z = c[2]; z <= c[5]; ++z)
+          fn(x, y, z, CellHash(x, y, z) & mask);
+  };
+  chunkRange_.assign(chunks * kBucketRanges, 0);
+  SpreadUnits(nSeg, kSegmentChunk, [&](std::size_t ch, std::size_t begin, std::size_t end) {
+    int* count = &chunkRange_[ch * kBucketRanges];
+    for (std::size_t q = begin; q < end; ++q)
+      forCells(q, [&](int, int, int, std::uint32_t h) { ++count[h >> shift]; });
+  });
+  // Range by range, chunk by chunk: where each chunk's entries of each range start.
+  rangeStart_.resize(kBucketRanges + 1);
+  int at = 0;
+  for (std::size_t r = 0; r < kBucketRanges; ++r) {
+    rangeStart_[r] = at;
+    for (std::size_t ch = 0; ch < chunks; ++ch) {
+      const int n = chunkRange_[ch * kBucketRanges + r];
+      chunkRange_[ch * kBucketRanges + r] = at;
+      at += n;
+    }
+  }
+  rangeStart_[kBucketRanges] = at;
+  // A rope's segments in a row end where segRunEnd_ says.
+  segRunEnd_.resize(nSeg);
+  for (std::size_t q = 0; q < nSeg;) {
+    const Actor* actor = owner_[segs_[q]];
+    std::size_t r = q;
+    while (r < nSeg && owner_[segs_[r]] == actor)
+      ++r;
+    for (; q < r; ++q)
+      segRunEnd_[q] = static_cast<int>(r);
+  }
+  // Everything the pair search reads of a segment goes with its entry, so that search reads
+  // memory in order.
+  SpreadUnits(nSeg, kSegmentChunk, [&](std::size_t ch, std::size_t begin, std::size_t end) {
+    int* slot = &chunkRange_[ch * kBucketRanges];
+    for (std::size_t q = begin; q < end; ++q) {
+      const int phase = owner_[segs_[q]]->phase_;
+      const int* c = &segCell_[q * 6];
+      const glm::vec3 lo = segMin_[q], hi = segMax_[q];
+      forCells(q, [&](int x, int y, int z, std::uint32_t h) {
+        Entry& en = entries_[static_cast<std::size_t>(slot[h >> shift]++)];
+        en.key = CellKey(x, y, z);
+        en.seg = static_cast<int>(q);
+        en.phase = phase;
+        en.lo = lo;
+        en.hi = hi;
+        en.bucket = h;
+        en.lowSides = static_cast<std::uint8_t>((x == c[0] ? 1 : 0) | (y == c[1] ? 2 : 0) |
+                                                (z == c[2] ? 4 : 0));
+      });
+    }
+  });
+
+  // Each range sorts its entries by bucket (keeping their order within one), then searches
+  // them cell by cell. Each pair is taken once: in the cell holding the low corner of the two
+  // bounds' overlap. Entries of a bucket are in segment order, so the lower segment comes
+  // first. The ranges' pairs are joined in order.
+  if (runs_.size() < kBucketRanges) runs_.resize(kBucketRanges);
+  Spread(kBucketRanges, [&](std::size_t r) {
+    const int rBegin = rangeStart_[r], rEnd = rangeStart_[r + 1];
+    std::vector<int>& start = runs_[r].bucketStart;
+    start.assign(perRange + 1, 0);
+    const std::uint32_t base = static_cast<std::uint32_t>(r * perRange);
+    for (int e = rBegin; e < rEnd; ++e)
+      ++start[entries_[static_cast<std::size_t>(e)].bucket - base + 1];
+    start[0] = rBegin;
+    for (std::size_t b = 1; b <= perRange; ++b)
+      start[b] += start[b - 1];
+    for (int e = rBegin; e < rEnd; ++e) {
+      const Entry& en = entries_[static_cast<std::size_t>(e)];
+      sortedEntries_[static_cast<std::size_t>(start[en.bucket - base]++)] = en;
+    }
+    for (std::size_t b = perRange; b > 0; --b)
+      start[b] = start[b - 1];
+    start[0] = rBegin;
+
+    const Entry* const en = sortedEntries_.data();
+    std::vector<int>& foundA = runs_[r].foundA;
+    std::vector<int>& foundB = runs_[r].foundB;
+    foundA.clear();
+    foundB.clear();
+    for (std::size_t h = 0; h < perRange; ++h) {
+      const int end = start[h + 1];
+      for (int e = start[h]; e + 1 < end; ++e) {
+        const Entry& A = en[e];
+        // A rope's own segments follow it in the bucket (segment order): skip them in one go.
+        const int runEnd = segRunEnd_[static_cast<std::size_t>(A.seg)];
+        int f = e + 1;
+        while (f < end && en[f].seg < runEnd)
+          ++f;
+        for (; f < end; ++f) {
+          const Entry& B = en[f];
+          if (B.key != A.key || B.phase == A.phase) continue;
+          // The low corner's cell is the larger of the two low cells, axis by axis: on each
+          // axis one of the two must start in this cell.
+          if ((A.lowSides | B.lowSides) != 7) continue;
+          if (BoxesApart(A.lo, A.hi, B.lo, B.hi)) continue;
+          foundA.push_back(segs_[static_cast<std::size_t>(A.seg)]);
+          foundB.push_back(segs_[static_cast<std::size_t>(B.seg)]);
+        }
+      }
+    }
+  });
+  for (std::size_t r = 0; r < kBucketRanges; ++r) {
+    pairA_.insert(pairA_.end(), runs_[r].foundA.begin(), runs_[r].foundA.end());
+    pairB_.insert(pairB_.end(), runs_[r].foundB.begin(), runs_[r].foundB.end());
+  }
+}
+
+// A few ropes (the game's case) are paired faster by sweeping their segments along the axis
+// they spread over most than by hashing them. Declines, leaving it to the hash, when each
+// segment would meet too many others on the way.
+bool SolverCore::SweepPairs() {
+  const std::size_t nSeg = segs_.size();
+  constexpr std::size_t kMaxSegments = 4096;
+  constexpr float kMaxMeetings = 32.0f;
+  if (nSeg > kMaxSegments) return false;
+  glm::vec3 lo(kInf), hi(-kInf), extent(0.0f);
+  for (std::size_t q = 0; q < nSeg; ++q) {
+    const glm::vec3 c = (segMin_[q] + segMax_[q]) * 0.5f;
+    lo = glm::min(lo, c);
+    hi = glm::max(hi, c);
+    extent += segMax_[q] - segMin_[q];
+  }
+  const glm::vec3 spread = hi - lo;
+  int axis = 0;
+  if (spread.y > spread[axis]) axis = 1;
+  if (spread.z > spread[axis]) axis = 2;
+  // Each segment meets about (sum of extents) / spread others along the axis.
+  if (!(extent[axis] <= kMaxMeetings * spread[axis])) return false;
+  // Last step's order, sorted again by insertion: ropes move little in a step.
+  if (sweepOrder_.size() != nSeg) {
+    sweepOrder_.resize(nSeg);
+    for (std::size_t q = 0; q < nSeg; ++q)
+      sweepOrder_[q] = static_cast<int>(q);
+  }
+  sweepKey_.resize(nSeg);
+  segPhase_.resize(nSeg);
+  // Along the sweep's axis two boxes met in the sweep overlap by their order; the other two
+  // axes' bounds, four a segment.
+  sweepCross_.resize(nSeg * 4);
+  const int u = (axis + 1) % 3, w = (axis + 2) % 3;
+  for (std::size_t q = 0; q < nSeg; ++q) {
+    sweepKey_[q] = segMin_[q][axis];
+    segPhase_[q] = owner_[segs_[q]]->phase_;
+    float* c = &sweepCross_[q * 4];
+    c[0] = segMin_[q][u];
+    c[1] = segMax_[q][u];
+    c[2] = segMin_[q][w];
+    c[3] = segMax_[q][w];
+  }
+  int* const order = sweepOrder_.data();
+  const float* const key = sweepKey_.data();
+  for (std::size_t q = 1; q < nSeg; ++q) {
+    const int v = order[q];
+    std::size_t r = q;
+    for (; r > 0 && key[order[r - 1]] > key[v]; --r)
+      order[r] = order[r - 1];
+    order[r] = v;
+  }
+  // Segments bunched in one part of the spread meet more than the estimate says: past a budget
+  // the sweep gives up and the hash takes over.
+  const std::size_t budget = 2 * static_cast<std::size_t>(kMaxMeetings) * nSeg;
+  std::size_t tests = 0;
+  for (std::size_t q = 0; q < nSeg; ++q) {
+    const std::size_t a = static_cast<std::size_t>(order[q]);
+    const float end = segMax_[a][axis];
+    const float* const ac = &sweepCross_[a * 4];
+    const float aLoU = ac[0], aHiU = ac[1], aLoW = ac[2], aHiW = ac[3];
+    const int phase = segPhase_[a];
+    for (std::size_t r = q + 1; r < nSeg && key[order[r]] <= end; ++r) {
+      const std::size_t b = static_cast<std::size_t>(order[r]);
+      if (++tests > budget) {
+        pairA_.clear();
+        pairB_.clear();
+        return false;
+      }
+      if (segPhase_[b] == phase) continue;
+      const float* const bc = &sweepCross_[b * 4];
+      if ((aLoU > bc[1]) | (bc[0] > aHiU) | (aLoW > bc[3]) | (bc[2] > aHiW)) continue;
+      // The lower segment first, as the hash gives them.
+      pairA_.push_back(segs_[std::min(a, b)]);
+      pairB_.push_back(segs_[std::max(a, b)]);
+    }
+  }
+  stats_.hashEntries = static_cast<int>(tests);
+  return true;
+}
+
+void SolverCore::BuildPairs(float dt) {
+  segs_.clear();
+  for (auto& ap : actors_) {
+    const Actor& actor = *ap;
+    for (int i = actor.first_; i < actor.first_ + actor.count_ - 1; ++i)
+      segs_.push_back(i);
+  }
+  const std::size_t nSeg = segs_.size();
+  segMin_.resize(nSeg);
+  segMax_.resize(nSeg);
+  segCell_.resize(nSeg * 6);
+  pairA_.clear();
+  pairB_.clear();
+
+  // Bounds: where each segment is and where its velocity and its rope's pins may carry it.
+  segExtent_.resize(nSeg);
+  SpreadUnits(nSeg, kSegmentChunk, [&](std::size_t, std::size_t begin, std::size_t end) {
+    for (std::size_t q = begin; q < end; ++q) {
+      const int i = segs_[q];
+      const Actor& actor = *owner_[i];
+      const float step = actor.sleeping_ ? 0.0f : 1.0f;
+      const glm::vec3 a = x_[i], b = x_[i + 1];
+      const glm::vec3 a2 = a + v_[i] * (step * dt);
+      const glm::vec3 b2 = b + v_[i + 1] * (step * dt);
+      const float grow = actor.radius_ + 0.5f * def_.contactMargin + actor.travel_;
+      const glm::vec3 lo = glm::min(glm::min(a, b), glm::min(a2, b2)) - glm::vec3(grow);
+      const glm::vec3 hi = glm::max(glm::max(a, b), glm::max(a2, b2)) + glm::vec3(grow);
+      segMin_[q] = lo;
+      segMax_[q] = hi;
+      const glm::vec3 ext = hi - lo;
+      segExtent_[q] = std::max(ext.x, std::max(ext.y, ext.z));
+    }
+  });
+  float sumExtent = 0.0f;  // summed in order, whatever the threads
+  float maxExtent = 0.0f;
+  for (const float e : segExtent_) {
+    if (!(e < kFarCoordinate)) continue;  // a blown-up segment does not size the cells
+    sumExtent += e;
+    maxExtent = std::max(maxExtent, e);
+  }
+  stats_.candidatePairs = 0;
+  // Fewer than two segments make no pair, but the awake list below is still rebuilt: it may
+  // name a rope just removed.
+  if (nSeg >= 2 && !(def_.sweepPairs && SweepPairs())) HashPairs(sumExtent, maxExtent);
+
+  const std::size_t nPairs = pairA_.size();
+  stats_.candidatePairs = static_cast<int>(nPairs);
+  pairRef_.resize(nPairs);
+  pairR_.resize(nPairs);
+  pairMinN_.resize(nPairs);
+  pairS_.resize(nPairs);
+  pairT_.resize(nPairs);
+  pairMin_.assign(nPairs, kInf);
+  pairSlack_.assign(nPairs, -1.0f);  // screened in the first substep
+  pairBase_.assign(nPairs, 0.0f);    // travel counts from this step, not from another pair's
+  pairState_.assign(nPairs, 0);
+  pairActive_.assign(nPairs, 0);
+
+  // A moving rope wakes a sleeping one it may touch; a rope that is merely still does not,
+  // or two resting ropes would keep each other awake.
+  bool anyAsleep = false;
+  for (const auto& ap : actors_)
+    anyAsleep = anyAsleep || (ap->blueprint_ && ap->sleeping_);
+  for (std::size_t k = 0; anyAsleep && k < nPairs; ++k) {
+    Actor* A = owner_[pairA_[k]];
+    Actor* B = owner_[pairB_[k]];
+    if (A->sleeping_ && !B->sleeping_ && B->stillTime_ <= 0.0f) A->Wake();
+    if (B->sleeping_ && !A->sleeping_ && A->stillTime_ <= 0.0f) B->Wake();
+  }
+
+  awake_.clear();
+  int awakeParticles = 0;
+  int particles = 0;
+  for (auto& ap : actors_) {
+    Actor& actor = *ap;
+    if (!actor.blueprint_) continue;
+    particles += actor.count_;
+    const bool asleep = actor.sleeping_;
+    for (int i = actor.first_; i < actor.first_ + actor.count_; ++i) {
+      wc_[i] = asleep ? 0.0f : w_[i];
+      travel_[i] = 0.0f;
+    }
+    if (!asleep) {
+      awake_.push_back(&actor);
+      awakeParticles += actor.count_;
+    }
+  }
+  stats_.particles = particles;
+  stats_.awakeParticles = awakeParticles;
+
+  SpreadUnits(nPairs, kPairRun, [&](std::size_t, std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      const Actor* A = owner_[pairA_[k]];
+      const Actor* B = owner_[pairB_[k]];
+      pairR_[k] = A->radius_ + B->radius_;
+      pairActive_[k] = !(A->sleeping_ && B->sleeping_);
+    }
+  });
+  activePairs_.clear();
+  for (std::size_t k = 0; k < nPairs; ++k)
+    if (pairActive_[k]) activePairs_.push_back(static_cast<int>(k));
+  near_.clear();
+  RestoreSides();
+  StaticPairDistances();
+}
+
+// Pairs are found afresh every step, but a pair that was touching keeps the side it was on:
+// read back from the end of the last step, not taken from where it now overlaps.
+void SolverCore::RestoreSides() {
+  if (carryCount_ == 0) return;
+  const std::size_t mask = carryKey_.size() - 1;
+  const std::size_t nPairs = pairA_.size();
+  SpreadUnits(nPairs, kPairRun, [&](std::size_t, std::size_t begin, std::size_t end) {
+    for (std::size_t k = begin; k < end; ++k) {
+      const std::uint64_t key = PairKey(pairA_[k], pairB_[k]);
+      for (std::size_t slot = PairSlot(key, mask);; slot = (slot + 1) & mask) {
+        if (carryKey_[slot] == 0) break;
+        if (carryKey_[slot] == key) {
+          pairRef_[k] = carryRef_[slot];
+          pairState_[k] = carryState_[slot];
+          break;
+        }
+      }
+    }
+  });
+}
+
+void SolverCore::KeepSides() {
+  std::size_t near = 0;
+  for (std::size_t k = 0; k < pairA_.size(); ++k)
+    near += (pairState_[k] & kNear) ? 1 : 0;
+  carryCount_ = near;
+  if (near == 0) return;
+  std::size_t size = 64;
+  while (size < 2 * near)
+    size <<= 1;
+  carryKey_.assign(size, 0);
+  carryRef_.resize(size);
+  carryState_.resize(size);
+  const std::size_t mask = size - 1;
+  for (std::size_t k = 0; k < pairA_.size(); ++k) {
+    if (!(pairState_[k] & kNear)) continue;
+    const std::uint64_t key = PairKey(pairA_[k], pairB_[k]);
+    std::size_t slot = PairSlot(key, mask);
+    while (carryKey_[slot] != 0)
+      slot = (slot + 1) & mask;
+    carryKey_[slot] = key;
+    carryRef_[slot] = pairRef_[k];
+    carryState_[slot] = pairState_[k];
+  }
+}
+
+void SolverCore::StaticPairDistances() {
+  // Ropes asleep on each other still report their contact every step.
+  for (std::size_t k = 0; k < pairA_.size(); ++k) {
+    if (pairActive_[k]) continue;
+    const int a = pairA_[k], b = pairB_[k];
+    float s, t;
+    ClosestParams(x_[a], x_[a + 1], x_[b], x_[b + 1], s, t);
+    const glm::vec3 d = Lerp(x_[a], x_[a + 1], s) - Lerp(x_[b], x_[b + 1], t);
+    const float len = glm::length(d);
+    pairMin_[k] = len - owner_[a]->radius_ - owner_[b]->radius_;
+    if (!(pairState_[k] & kNear) && len > 1e-7f) {
+      pairRef_[k] = d / len;
+      pairState_[k] = kNear;
+    }
+    pairMinN_[k] = len > 1e-7f ? d / len : FallbackNormal(x_[a + 1] - x_[a], x_[b + 1] - x_[b]);
+  }
+}
+
+}  // namespace rope

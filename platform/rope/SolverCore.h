@@ -1,0 +1,237 @@
+// The rope solver's state and passes (internal to platform/rope). Solver.h shows the API; this
+// is what it keeps behind it, with the passes split over files by what they work on:
+// Solver.cpp the life cycle and the step, SolverBroadPhase.cpp the candidate pairs and their
+// carried sides, SolverPairs.cpp the capsule pairs of a substep, SolverRopes.cpp the particle
+// passes of blocks of four ropes.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <glm/vec3.hpp>
+
+#include "platform/rope/Solver.h"
+#include "platform/rope/Workers.h"
+
+namespace rope {
+
+namespace lanes {
+// Which build of the hot passes runs. Wide: x86-64-v3 (AVX2 and its kin, built with
+// -ffp-contract=off so no multiply and add is fused and the bits are the baseline's), where
+// this is an x86-64 build and the processor has it; else the baseline (SSE2 on x86-64, NEON on
+// ARM, whatever the target gives elsewhere).
+bool Wide();
+bool WideAvailable();
+// For tests: run the baseline even where the wide build could run (or not, as before).
+void ForceBaseline(bool baseline);
+}  // namespace lanes
+
+// The two builds of a hot pass and its dispatch, from `name`Body (inline, defined before). Off
+// x86-64 there is one build, the baseline.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#define RG_ROPE_WIDE 1
+#define RG_ROPE_LANE_PASS(name, params, args)                            \
+  void SolverCore::name##Base params {                                   \
+    name##Body args;                                                     \
+  }                                                                      \
+  [[gnu::target("arch=x86-64-v3")]] void SolverCore::name##Wide params { \
+    name##Body args;                                                     \
+  }                                                                      \
+  void SolverCore::name params {                                         \
+    if (lanes::Wide())                                                   \
+      name##Wide args;                                                   \
+    else                                                                 \
+      name##Base args;                                                   \
+  }
+#else
+#define RG_ROPE_WIDE 0
+#define RG_ROPE_LANE_PASS(name, params, args) \
+  void SolverCore::name##Base params {        \
+    name##Body args;                          \
+  }                                           \
+  void SolverCore::name params {              \
+    name##Base args;                          \
+  }
+#endif
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+constexpr std::uint8_t kNear = 1;     // the pair was within reach this substep
+constexpr std::uint8_t kCrossed = 2;  // the pair ended a substep on the wrong side
+// Units of work spread over threads: blocks of four ropes for the particle passes, groups of
+// eight for the velocities, and runs of pairs. Their sizes do not depend on the number of
+// threads, nor then does the result.
+constexpr std::size_t kRopeGroup = 8;
+constexpr std::size_t kPairRun = 1024;
+constexpr std::size_t kBucketRanges = 64;
+constexpr std::size_t kSegmentChunk = 512;
+
+// How many units of `size` cover n items.
+constexpr std::size_t Units(std::size_t n, std::size_t size) {
+  return (n + size - 1) / size;
+}
+
+class SolverCore {
+ public:
+  explicit SolverCore(const SolverDef& def) : def_(def) {}
+
+  struct Range {
+    int first;
+    int count;
+  };
+
+  void WakeAll();
+  void Step(float dt);
+  void Place(Actor& actor);
+  void Release(Actor& actor);
+  void RefreshPins(Actor& actor);
+  void MergeFreed();
+
+  void PrepareStep(float dt);
+  void BuildPairs(float dt);
+  bool SweepPairs();
+  void HashPairs(float sumExtent, float maxExtent);
+  struct PairRun;
+  template <class Fn>
+  void Spread(std::size_t count, Fn&& fn);
+  // fn(unit, begin, end) for each unit of `size` items of n; the last may be short.
+  template <class Fn>
+  void SpreadUnits(std::size_t n, std::size_t size, Fn&& fn);
+  void Substep(float h, int k, int n);
+  void PlanBlocks();
+  // The hot passes come in two builds of one body (RG_ROPE_LANE_PASS): for the baseline
+  // processor and for x86-64-v3, the one or the other chosen at run time (lanes::Wide()).
+  void MoveRopes(std::size_t block, float h, int k, int n);
+  void MoveRopesBody(std::size_t block, float h, int k, int n);
+  void MoveRopesBase(std::size_t block, float h, int k, int n);
+  void MoveRopesWide(std::size_t block, float h, int k, int n);  // x86-64 builds only
+  void SolveTouching();
+  void SolveTouchingBody();
+  void SolveTouchingBase();
+  void SolveTouchingWide();
+  void EndSubsteps(float h);
+  bool Settle(std::size_t k, const glm::vec3* x);
+  void SettleNear(const glm::vec3* x);
+  void CollidePairs(bool first);
+  void ScreenAndMeasure(std::size_t run, std::size_t begin, std::size_t end, bool first);
+  void ScreenAndMeasureBody(std::size_t run, std::size_t begin, std::size_t end, bool first);
+  void ScreenAndMeasureBase(std::size_t run, std::size_t begin, std::size_t end, bool first);
+  void ScreenAndMeasureWide(std::size_t run, std::size_t begin, std::size_t end, bool first);
+  void MeasureOne(std::size_t k, float s, float t, const glm::vec3& d, PairRun& out);
+  void CollideBoxes(int i, float r);
+  void FinishStep(float dt);
+  void SortContacts();
+  void StaticPairDistances();
+  void RestoreSides();
+  void KeepSides();
+
+  SolverDef def_;
+  std::vector<std::unique_ptr<Actor>> actors_;
+  std::optional<PlaneCollider> plane_;
+  std::vector<std::pair<int, BoxCollider>> boxes_;
+  int nextBoxId_ = 1;
+
+  // Particles, one entry per solver index.
+  std::vector<glm::vec3> x_, xp_, xs_, v_;  // now, substep start, step start
+  std::vector<float> w_;                    // inverse mass, 0 while pinned
+  std::vector<float> wc_;        // inverse mass for collisions this step (0 while asleep)
+  std::vector<float> restNext_;  // unscaled rest length to the next particle
+  std::vector<float> travel_;    // how far it may have moved this step (see CollidePairs)
+  std::vector<int> tetherA_, tetherB_;
+  std::vector<float> tetherLenA_, tetherLenB_;
+  std::vector<Actor*> owner_;
+  std::vector<Range> free_, freedThisStep_;
+
+  // Pinned particles of the current step.
+  std::vector<int> pinIndex_;
+  std::vector<glm::vec3> pinStart_, pinEnd_;
+
+  // Per-step work lists.
+  std::vector<Actor*> awake_;
+  // The awake ropes four side by side, one particle of each per row, for the particle passes
+  // to run in the processor's vector lanes. Per row: x, y, z of the four (12 floats) in the
+  // position arrays (now, at the substep's start, velocity at the step's start, at the last
+  // measurements); travel (4); inverse mass, rest length, the two tether lengths (16) in
+  // laneFixed_; the two tethers' rows (8) in laneTether_. A lane past its rope's end is padding.
+  struct Block {
+    Actor* rope[4];
+    int rows;  // particles of its longest rope
+    int at;    // its first row
+  };
+  std::vector<Block> blocks_;
+  std::vector<float> laneX_, laneXp_, laneV_, laneXm_, laneTravel_, laneFixed_;
+  std::vector<int> laneTether_;
+  std::vector<int> laneSlot_;    // per particle: its row * 12 + lane in laneX_, -1 if asleep
+  std::vector<float> laneBend_;  // per row: each triple's weight (4) and step (4)
+  std::vector<int> segs_;
+  std::vector<glm::vec3> segMin_, segMax_;
+  std::vector<float> segExtent_;
+  std::vector<int> segCell_;  // 6 ints per segment: cell range
+  struct Entry {
+    std::uint64_t key;  // the cell
+    int seg;
+    int phase;
+    glm::vec3 lo, hi;  // the segment's bounds
+    std::uint32_t bucket;
+    std::uint8_t lowSides;  // bit per axis: its low corner lies in this cell on that axis
+  };
+  std::vector<Entry> entries_, sortedEntries_;  // by range of buckets; then by bucket
+  std::vector<std::size_t> segEntries_;         // entries per chunk of segments
+  std::vector<int> chunkRange_;                 // per chunk and range: where its entries go
+  std::vector<int> rangeStart_;
+  std::vector<int> segRunEnd_;              // one past the last segment of the same rope
+  std::vector<int> sweepOrder_, segPhase_;  // the sweep's segment order, kept between steps
+  std::vector<float> sweepKey_, sweepCross_;
+
+  // Candidate pairs (segment = solver index of its first particle).
+  std::vector<int> pairA_, pairB_;
+  std::vector<glm::vec3> pairRef_, pairMinN_;  // side reference (not unit), normal at minimum
+  std::vector<float> pairR_;                   // sum of the two radii
+  std::vector<float> pairS_, pairT_, pairMin_;
+  std::vector<float> pairSlack_, pairBase_;  // beyond reach by this, when travel summed that
+  std::vector<std::uint8_t> pairState_;
+  std::vector<std::uint8_t> pairActive_;  // both sides asleep: measured once, not solved
+  std::vector<int> activePairs_;          // the others, solved every substep
+  std::vector<int> near_;                 // of those, the ones within reach this substep
+  std::vector<int> touching_;             // of those, the ones to solve this substep
+  // What one run of active pairs found, joined in run order after the passes.
+  struct PairRun {
+    std::vector<int> screened, near, touching;  // pair indices
+    std::vector<int> foundA, foundB;            // the hash's pairs from a range of buckets
+    std::vector<int> bucketStart;               // and where its buckets start
+    std::int64_t crossed = 0;
+  };
+  std::vector<PairRun> runs_;
+  std::unique_ptr<Workers> workers_;
+
+  // Sides of the pairs that ended the last step within reach, by pair key.
+  std::vector<std::uint64_t> carryKey_;
+  std::vector<glm::vec3> carryRef_;
+  std::vector<std::uint8_t> carryState_;
+  std::size_t carryCount_ = 0;
+
+  std::vector<Contact> contacts_;
+  std::vector<Contact> contactSorted_;
+  std::vector<int> contactCount_;
+  float accumulator_ = 0;
+  float cellSize_ = 0.1f;
+  std::int64_t passThroughs_ = 0;
+  std::int64_t steps_ = 0;
+  SolverStats stats_;
+  bool stepping_ = false;
+};
+
+template <class Fn>
+void SolverCore::Spread(std::size_t count, Fn&& fn) {
+  workers_->Run(static_cast<int>(count), [&fn](int i) { fn(static_cast<std::size_t>(i)); });
+}
+
+template <class Fn>
+void SolverCore::SpreadUnits(std::size_t n, std::size_t size, Fn&& fn) {
+  Spread(Units(n, size),
+         [&fn, n, size](std::size_t u) { fn(u, u * size, std::min(n, (u + 1) * size)); });
+}
+
+}  // namespace rope

@@ -1,0 +1,336 @@
+// Capsule pairs of a substep: settle the sides, screen, measure four at a time, solve.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include <glm/geometric.hpp>
+
+#include "platform/rope/SolverCore.h"
+#include "platform/rope/SolverLanes.h"
+#include "platform/rope/SolverSegments.h"
+
+namespace rope {
+
+using namespace lanes;
+using segments::ClosestParams;
+using segments::Depth;
+using segments::FallbackNormal;
+using segments::Lerp;
+using segments::RightSide;
+
+namespace {
+
+// Four pairs side by side in the vector lanes, the same operations in the same order as
+// ClosestParams, so the result is the same to the bit. Degenerate and parallel pairs, rare,
+// take the scalar path.
+struct Measured {
+  float s[4], t[4], dx[4], dy[4], dz[4];
+};
+
+inline Four Load(const glm::vec3* x, const int (&i)[4]) {
+  return {F4{x[i[0]].x, x[i[1]].x, x[i[2]].x, x[i[3]].x},
+          F4{x[i[0]].y, x[i[1]].y, x[i[2]].y, x[i[3]].y},
+          F4{x[i[0]].z, x[i[1]].z, x[i[2]].z, x[i[3]].z}};
+}
+
+[[gnu::always_inline]] inline void MeasureFour(const glm::vec3* x, const int* pa, const int* pb,
+                                               const int (&pairs)[4], Measured& out) {
+  int ia[4], ib[4], ia1[4], ib1[4];
+  for (int l = 0; l < 4; ++l) {
+    ia[l] = pa[pairs[l]];
+    ib[l] = pb[pairs[l]];
+    ia1[l] = ia[l] + 1;
+    ib1[l] = ib[l] + 1;
+  }
+  const Four p1 = Load(x, ia), q1 = Load(x, ia1), p2 = Load(x, ib), q2 = Load(x, ib1);
+  const Four d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
+  const F4 a = Dot(d1, d1), e = Dot(d2, d2), f = Dot(d2, r), c = Dot(d1, r), b = Dot(d1, d2);
+  const F4 denom = a * e - b * b;
+  F4 s = Clamp01((b * f - c * e) / denom);
+  const F4 tu = (b * s + f) / e;
+  const F4 t = Clamp01(tu);
+  const F4 se = Clamp01((b * t - c) / a);
+  s = ((tu < 0.0f) | (tu > 1.0f)) ? se : s;
+  const Four d = (p1 + d1 * s) - (p2 + d2 * t);
+  StoreLane(out.s, s);
+  StoreLane(out.t, t);
+  StoreLane(out.dx, d.x);
+  StoreLane(out.dy, d.y);
+  StoreLane(out.dz, d.z);
+  constexpr float kEps = 1e-12f;
+  const I4 odd = (a <= kEps) | (e <= kEps) | ~(denom > 1e-6f * a * e);
+  if (!Any(odd)) return;
+  for (int l = 0; l < 4; ++l) {
+    if (!odd[l]) continue;
+    float ss, tt;
+    const glm::vec3 &P1 = x[ia[l]], &Q1 = x[ia1[l]], &P2 = x[ib[l]], &Q2 = x[ib1[l]];
+    ClosestParams(P1, Q1, P2, Q2, ss, tt);
+    const glm::vec3 dd = Lerp(P1, Q1, ss) - Lerp(P2, Q2, tt);
+    out.s[l] = ss;
+    out.t[l] = tt;
+    out.dx[l] = dd.x;
+    out.dy[l] = dd.y;
+    out.dz[l] = dd.z;
+  }
+}
+
+}  // namespace
+
+// Where a pair ended its last substep (x holds those positions): on the right side the
+// reference follows the pair round (it turns little in a substep, also when one slides round
+// the other's end); on the wrong side it is kept, so the next substep pushes the pair back, and
+// with both closest points inside the segments that is a pass-through.
+inline bool SolverCore::Settle(std::size_t k, const glm::vec3* x) {
+  const int a = pairA_[k], b = pairB_[k];
+  const float s = pairS_[k], t = pairT_[k];
+  const glm::vec3 d = Lerp(x[a], x[a + 1], s) - Lerp(x[b], x[b + 1], t);
+  if (glm::dot(d, pairRef_[k]) < 0.0f) {
+    constexpr float kIn = 1e-3f;
+    const bool interior = s > kIn && s < 1.0f - kIn && t > kIn && t < 1.0f - kIn;
+    if (interior && !(pairState_[k] & kCrossed)) {
+      pairState_[k] |= kCrossed;
+      return true;
+    }
+    return false;
+  }
+  pairState_[k] &= static_cast<std::uint8_t>(~kCrossed);
+  // Deep in each other the direction between the cores says little: keep the last good one.
+  const float R = pairR_[k];
+  if (glm::dot(d, d) > 0.25f * R * R) pairRef_[k] = d;
+  return false;
+}
+
+// Settles the pairs within reach (each run apart), counting the pass-throughs.
+void SolverCore::SettleNear(const glm::vec3* x) {
+  const std::size_t runs = Units(near_.size(), kPairRun);
+  if (runs_.size() < runs) runs_.resize(runs);
+  SpreadUnits(near_.size(), kPairRun, [&](std::size_t r, std::size_t begin, std::size_t end) {
+    std::int64_t crossed = 0;
+    for (std::size_t i = begin; i < end; ++i)
+      crossed += Settle(static_cast<std::size_t>(near_[i]), x) ? 1 : 0;
+    runs_[r].crossed = crossed;
+  });
+  for (std::size_t r = 0; r < runs; ++r)
+    passThroughs_ += runs_[r].crossed;
+}
+
+// One pair of the measuring pass, from its closest points and their difference.
+[[gnu::always_inline]] inline void SolverCore::MeasureOne(std::size_t k, float s, float t,
+                                                          const glm::vec3& d, PairRun& out) {
+  const glm::vec3* const xp = xp_.data();
+  const int a = pairA_[k], b = pairB_[k];
+  const float R = pairR_[k];
+  const float reach = R + def_.contactMargin;
+  // Never below zero: the bound must not let a pair reach touching unmeasured.
+  const float floor = std::max(def_.contactFloor, 0.0f);
+  const float d2 = glm::dot(d, d);
+  if (!(pairState_[k] & kNear)) {
+    if (d2 >= reach * reach) {  // near the bounds, not the surfaces
+      pairSlack_[k] = std::sqrt(d2) - reach;
+      return;
+    }
+    // Coming within reach: remember which side of each other the two were on at the start
+    // of this substep, when they were still apart.
+    float s0, t0;
+    ClosestParams(xp[a], xp[a + 1], xp[b], xp[b + 1], s0, t0);
+    const glm::vec3 d0 = Lerp(xp[a], xp[a + 1], s0) - Lerp(xp[b], xp[b + 1], t0);
+    pairRef_[k] =
+        glm::dot(d0, d0) > 1e-14f ? d0 : FallbackNormal(xp[a + 1] - xp[a], xp[b + 1] - xp[b]);
+    pairState_[k] = kNear;
+  }
+  pairS_[k] = s;
+  pairT_[k] = t;
+  const bool right = RightSide(d, d2, pairRef_[k]);
+  if (right && d2 >= reach * reach) {  // gone out of reach the right way round
+    pairSlack_[k] = std::sqrt(d2) - reach;
+    pairState_[k] = 0;
+    return;
+  }
+  glm::vec3 n;
+  const float C = Depth(d, d2, pairRef_[k], right, R, n);
+  out.near.push_back(static_cast<int>(k));
+  if (C < pairMin_[k]) {
+    pairMin_[k] = C;
+    pairMinN_[k] = n;
+  }
+  if (C < 0.0f)
+    out.touching.push_back(static_cast<int>(k));
+  else if (C > floor)  // cannot come below the floor before its particles move that far
+    pairSlack_[k] = C - floor;
+}
+
+// One run of active pairs. A pair last seen `slack` beyond reach cannot have come within it
+// before its four particles have moved that far between them. The others are screened by the
+// gap between the two segments' boxes (a distance the segments are at least apart), and those
+// within reach are measured against this substep's positions, side by side.
+[[gnu::always_inline]] inline void SolverCore::ScreenAndMeasureBody(std::size_t run,
+                                                                    std::size_t begin,
+                                                                    std::size_t end, bool first) {
+  PairRun& out = runs_[run];
+  // The run's pairs within reach at the end of the substep before (both lists go by pair
+  // index): where did they end it?
+  out.crossed = 0;
+  if (!first) {
+    auto i = std::lower_bound(near_.begin(), near_.end(), activePairs_[begin]);
+    for (; i != near_.end() && *i <= activePairs_[end - 1]; ++i)
+      out.crossed += Settle(static_cast<std::size_t>(*i), xp_.data()) ? 1 : 0;
+  }
+  out.screened.clear();
+  out.near.clear();
+  out.touching.clear();
+  const float margin = def_.contactMargin;
+  const glm::vec3* const x = x_.data();
+  const int* const pa = pairA_.data();
+  const int* const pb = pairB_.data();
+  const float* const pr = pairR_.data();
+  const float* const travel = travel_.data();
+  std::uint8_t* const state = pairState_.data();
+  float* const slack = pairSlack_.data();
+  float* const base = pairBase_.data();
+  for (std::size_t i = begin; i < end; ++i) {
+    const int kk = activePairs_[i];
+    const std::size_t k = static_cast<std::size_t>(kk);
+    const int a = pa[k], b = pb[k];
+    const float moved = travel[a] + travel[a + 1] + travel[b] + travel[b + 1];
+    if (moved - base[k] < slack[k]) continue;
+    const glm::vec3& a0 = x[a];
+    const glm::vec3& a1 = x[a + 1];
+    const glm::vec3& b0 = x[b];
+    const glm::vec3& b1 = x[b + 1];
+    const float gx = std::max(std::min(a0.x, a1.x) - std::max(b0.x, b1.x),
+                              std::min(b0.x, b1.x) - std::max(a0.x, a1.x));
+    const float gy = std::max(std::min(a0.y, a1.y) - std::max(b0.y, b1.y),
+                              std::min(b0.y, b1.y) - std::max(a0.y, a1.y));
+    const float gz = std::max(std::min(a0.z, a1.z) - std::max(b0.z, b1.z),
+                              std::min(b0.z, b1.z) - std::max(a0.z, a1.z));
+    const float gap = std::max(gx, std::max(gy, gz)) - (pr[k] + margin);
+    base[k] = moved;
+    slack[k] = gap;
+    if (gap > 0.0f) {
+      state[k] = 0;
+      continue;
+    }
+    out.screened.push_back(kk);
+  }
+  const int* const screened = out.screened.data();
+  const std::size_t m = out.screened.size();
+  // A batch of fours is measured before any is taken in, so the fours' long chains of
+  // divisions overlap.
+  constexpr std::size_t kBatch = 8;
+  for (std::size_t b0 = 0; b0 < m; b0 += 4 * kBatch) {
+    const std::size_t bEnd = std::min(m, b0 + 4 * kBatch);
+    int chunk[kBatch][4];
+    Measured four[kBatch];
+    for (std::size_t g = 0; b0 + 4 * g < bEnd; ++g) {
+      const std::size_t i0 = b0 + 4 * g;
+      const std::size_t lanes = std::min<std::size_t>(4, bEnd - i0);
+      for (std::size_t l = 0; l < 4; ++l)
+        chunk[g][l] = screened[i0 + std::min(l, lanes - 1)];
+      MeasureFour(x, pa, pb, chunk[g], four[g]);
+    }
+    for (std::size_t i = b0; i < bEnd; ++i) {
+      const std::size_t g = (i - b0) / 4, l = (i - b0) % 4;
+      MeasureOne(static_cast<std::size_t>(chunk[g][l]), four[g].s[l], four[g].t[l],
+                 glm::vec3(four[g].dx[l], four[g].dy[l], four[g].dz[l]), out);
+    }
+  }
+}
+
+void SolverCore::CollidePairs(bool first) {
+  // Settled, screened and measured run by run (nothing there writes a particle), then joined in
+  // order; the few that touch are solved after, in order. The pairs still within reach stay on
+  // the list, for the sides to be settled at the substep's end.
+  const std::size_t runs = Units(activePairs_.size(), kPairRun);
+  if (runs_.size() < runs) runs_.resize(runs);
+  SpreadUnits(activePairs_.size(), kPairRun,
+              [this, first](std::size_t r, std::size_t b, std::size_t e) {
+                ScreenAndMeasure(r, b, e, first);
+              });
+  for (std::size_t r = 0; r < runs; ++r)
+    passThroughs_ += runs_[r].crossed;
+  near_.clear();
+  touching_.clear();
+  for (std::size_t r = 0; r < runs; ++r) {
+    near_.insert(near_.end(), runs_[r].near.begin(), runs_[r].near.end());
+    touching_.insert(touching_.end(), runs_[r].touching.begin(), runs_[r].touching.end());
+  }
+  SolveTouching();
+}
+
+// The touching pairs, in order (Gauss-Seidel: each sees the moves of the ones before).
+[[gnu::always_inline]] inline void SolverCore::SolveTouchingBody() {
+  const float mu = def_.friction;
+  glm::vec3* const x = x_.data();
+  const glm::vec3* const xp = xp_.data();
+  const float* const wc = wc_.data();
+  const int* const pa = pairA_.data();
+  const int* const pb = pairB_.data();
+  const float* const pr = pairR_.data();
+  glm::vec3* const ref = pairRef_.data();
+  for (const int kk : touching_) {
+    const std::size_t k = static_cast<std::size_t>(kk);
+    const int a = pa[k], b = pb[k];
+    const float R = pr[k];
+    glm::vec3& a0 = x[a];
+    glm::vec3& a1 = x[a + 1];
+    glm::vec3& b0 = x[b];
+    glm::vec3& b1 = x[b + 1];
+    // Pairs solved before this one may have moved it: measured again where it now is.
+    float s, t;
+    ClosestParams(a0, a1, b0, b1, s, t);
+    pairS_[k] = s;
+    pairT_[k] = t;
+    const glm::vec3 d = Lerp(a0, a1, s) - Lerp(b0, b1, t);
+    const float d2 = glm::dot(d, d);
+    glm::vec3 n;
+    const float C = Depth(d, d2, ref[k], RightSide(d, d2, ref[k]), R, n);
+    if (C >= 0.0f) continue;
+    const float wa0 = wc[a] * (1.0f - s), wa1 = wc[a + 1] * s;
+    const float wb0 = wc[b] * (1.0f - t), wb1 = wc[b + 1] * t;
+    const float W = wa0 * (1.0f - s) + wa1 * s + wb0 * (1.0f - t) + wb1 * t;
+    if (W <= 1e-9f) continue;  // both held: nothing can give
+    // Touching right by a held particle, the free one would have to swing the segment round
+    // by an unbounded amount: the floor keeps a contact there from flinging it. A deep or
+    // crossed pair is undone over a few substeps rather than in one jolt.
+    const float invW = 1.0f / std::max(W, 0.25f);
+    const glm::vec3 push = n * (-std::max(C, -0.5f * R) * invW);
+    a0 += push * wa0;
+    a1 += push * wa1;
+    b0 -= push * wb0;
+    b1 -= push * wb1;
+    // Friction on the contact points' relative sliding over this substep: held below the
+    // static limit, slowed above it.
+    const glm::vec3 rel = (Lerp(a0, a1, s) - Lerp(xp[a], xp[a + 1], s)) -
+                          (Lerp(b0, b1, t) - Lerp(xp[b], xp[b + 1], t));
+    const glm::vec3 tang = rel - n * glm::dot(rel, n);
+    const float tl2 = glm::dot(tang, tang);
+    if (tl2 <= 1e-24f) continue;
+    const float limit = mu * -C;
+    const float f = tl2 <= limit * limit ? 1.0f : limit / std::sqrt(tl2);
+    const glm::vec3 corr = tang * (f * invW);
+    a0 -= corr * wa0;
+    a1 -= corr * wa1;
+    b0 += corr * wb0;
+    b1 += corr * wb1;
+  }
+  // The particle passes of the next substep read the positions from their lanes.
+  float* const lanes = laneX_.data();
+  const int* const slot = laneSlot_.data();
+  for (const int kk : touching_) {
+    const std::size_t k = static_cast<std::size_t>(kk);
+    for (const int i : {pa[k], pa[k] + 1, pb[k], pb[k] + 1}) {
+      const int at = slot[i];
+      if (at < 0) continue;  // asleep: not in the lanes, and not moved
+      lanes[at] = x[i].x;
+      lanes[at + 4] = x[i].y;
+      lanes[at + 8] = x[i].z;
+    }
+  }
+}
+
+RG_ROPE_LANE_PASS(ScreenAndMeasure,
+                  (std::size_t run, std::size_t begin, std::size_t end, bool first),
+                  (run, begin, end, first))
+RG_ROPE_LANE_PASS(SolveTouching, (), ())
+
+}  // namespace rope
