@@ -14,6 +14,7 @@
 #include "game/state/MyGameInfo.h"
 #include "game/ui/LaunchView.h"
 #include "game/ui/MainGame.h"
+#include "game/ui/SaveNotice.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/base/Log.h"
 #include "platform/engine/Application.h"
@@ -102,6 +103,7 @@ void GameProcess::Start() {
   }
 
   store::SaveFile::OpenDefault(config_.dataDir);
+  SaveNotice::Instance().Watch(store::SaveFile::Default());
 
   std::vector<fs::path> clipDirs{assets / "Audio"};
   for (const fs::path& extra : config_.generatedAssets)
@@ -167,6 +169,7 @@ void GameProcess::Stop() {
   engine::Resources::ClearCache();
   engine::Messages::Reset();
   audio::SetPlayer(nullptr);
+  SaveNotice::Instance().Unwatch();
   if (store::SaveFile::HasDefault()) store::SaveFile::SetDefault(nullptr);
 }
 

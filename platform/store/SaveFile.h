@@ -49,7 +49,7 @@ class SaveFile {
   const std::filesystem::path& Path() const { return path_; }
   // Where a broken save was moved at open, if one was.
   const std::optional<std::filesystem::path>& MovedAside() const { return movedAside_; }
-  // Why a durable save runs unwritable since it was opened, if it does.
+  // Why a save on disk runs unwritable since it was opened, if it does.
   std::optional<SaveProblem> OpenProblem() const { return openProblem_; }
 
   platform::Event<SaveProblem> WriteFailed;
