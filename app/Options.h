@@ -20,6 +20,8 @@ struct Options {
   std::optional<std::filesystem::path> screenshot;  // the last of --frames N, as a PNG
   int frames = -1;                                  // -1: until the game quits (or the script ends)
   int autoplay = -1;                                // levels to play by themselves; -1: none
+  int monkey = -1;                                  // the monkey's seed; -1: no monkey
+  int actions = 2000;                               // the monkey's steps
 };
 
 struct ParseResult {
