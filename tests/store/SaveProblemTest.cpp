@@ -8,6 +8,7 @@
 #include "platform/base/Log.h"
 #include "platform/store/SaveFile.h"
 #include "tests/store/QuotaVfs.h"
+#include "tests/store/RawSql.h"
 #include "tests/store/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -16,18 +17,10 @@ using platform::LogLevel;
 using store::SaveFile;
 using store::SaveProblem;
 using testing_support::QuotaVfs;
+using testing_support::RawExec;
 using testing_support::TempDir;
 
 namespace {
-
-void RawExec(const fs::path& file, const char* sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-  sqlite3_free(error);
-  sqlite3_close(db);
-}
 
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -1,7 +1,6 @@
 #include "game/ui/SaveNotice.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
@@ -9,6 +8,7 @@
 #include "platform/uikit/TextField.h"
 #include "platform/uikit/testing/Tap.h"
 #include "tests/store/QuotaVfs.h"
+#include "tests/store/RawSql.h"
 #include "tests/store/TempDir.h"
 #include "tests/ui/UiFixture.h"
 
@@ -72,16 +72,10 @@ TEST_F(SaveNoticeTest, AFullDiskIsToldAtMostOnceAMinute) {
 }
 
 TEST_F(SaveNoticeTest, ASaveOfAnotherVersionIsToldAtOnce) {
-  const auto file = dir_.Path() / store::SaveFile::kFileName;
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL,"
-                         " value, changed NOT NULL);"
-                         "CREATE TABLE objects(key TEXT PRIMARY KEY NOT NULL, value)",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
+  testing_support::RawExec(dir_.Path() / store::SaveFile::kFileName,
+                           "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT NULL,"
+                           " value, changed NOT NULL);"
+                           "CREATE TABLE objects(key TEXT PRIMARY KEY NOT NULL, value)");
   SaveNotice::Instance().Watch(store::SaveFile::OpenDefault(dir_.Path()));
   EXPECT_EQ(Shown(), "存档来自其他版本，进度未保存");
 }
