@@ -150,7 +150,10 @@ TEST_F(LoaderTest, HostileTreesAreRefusedBeforeTheyExhaustStackOrMemory) {
   // From a file: 3,000 levels of children, a number beyond double.
   testing_support::TempDir dir;
   std::filesystem::create_directories(dir.Path() / "Scenes");
-  std::ofstream(dir.Path() / "Scenes" / "Deep.json") << json{{"objects", {Chain(3'000)}}}.dump();
+  std::string deep = R"({"name": "O"})";
+  for (int i = 1; i < 3'000; ++i)  // as text: dumping it would itself recurse 3,000 deep
+    deep = R"({"name": "O", "children": [)" + deep + "]}";
+  std::ofstream(dir.Path() / "Scenes" / "Deep.json") << R"({"objects": [)" + deep + "]}";
   std::ofstream(dir.Path() / "Scenes" / "Huge.json")
       << R"({"objects": [{"name": "A", "transform": {"position": [0, 1e400, 0]}}]})";
   Resources::SetRoot(dir.Path());
