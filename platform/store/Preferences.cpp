@@ -63,8 +63,10 @@ std::string Preferences::GetString(std::string_view key, std::string_view defaul
 }
 
 bool Preferences::Set(std::string_view key, Value value) {
+  const bool mayWrite = MayWrite(key, "setting");
   bool saved = false;
-  if (!MayWrite(key, "setting")) {
+  if (!mayWrite) {
+    // Kept as it is: the value below holds for this run only.
   } else if (const int* i = std::get_if<int>(&value)) {
     saved = db_.UpsertPrefInt(key, *i);
   } else if (const float* f = std::get_if<float>(&value)) {
@@ -79,7 +81,7 @@ bool Preferences::Set(std::string_view key, Value value) {
   } else {
     cache_.emplace(std::string(key), std::move(value));
   }
-  if (!saved && foreign_.find(key) == foreign_.end()) {
+  if (!saved && mayWrite) {
     platform::Log::Error("save: \"" + std::string(key) + "\" was not saved: " + db_.Describe());
     report_(db_.LastWasFull() ? SaveProblem::DiskFull : SaveProblem::Unwritable);
   }
