@@ -638,8 +638,8 @@ int RunMonkey(std::uint64_t seed, int actions, app::GameProcess& game, std::ostr
       err << line << "\n";
     return 1;
   }
-  out << "monkey: seed " << seed << ": " << actions << " actions, " << trace.size()
-      << " commands, " << seen.size() << " windows seen:";
+  out << "monkey: seed " << seed << ": " << actions << " actions, " << trace.size() << " commands, "
+      << seen.size() << " windows seen:";
   for (const std::string& w : seen)
     out << " " << w;
   out << "; no escaped error\n";
