@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 TEST_PRESETS := dev asan
 
-.PHONY: all bootstrap configure-% build-% test test-% bench run format clean
+.PHONY: all bootstrap configure-% build-% test test-% bench run fuzz format clean
 
 all: build-dev
 
@@ -22,6 +22,14 @@ test: $(addprefix test-,$(TEST_PRESETS))
 
 bench: build-release
 	@scripts/run-benchmarks build/release/bin
+
+# libFuzzer targets (clang, only here): FUZZ_SECONDS each, FUZZ_JOBS at once.
+FUZZ_SECONDS ?= 60
+fuzz: bootstrap
+	@scripts/bootstrap --fuzz
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz --target fuzz_targets -j $(JOBS)
+	@scripts/run-fuzz build/fuzz/bin $(FUZZ_SECONDS)
 
 run: build-release
 	@scripts/run-game build/release/bin

@@ -15,6 +15,7 @@
 #include "game/ui/ContentCheck.h"
 #include "game/ui/LaunchView.h"
 #include "game/ui/MainGame.h"
+#include "game/ui/SaveNotice.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/base/Log.h"
 #include "platform/engine/Application.h"
@@ -112,6 +113,7 @@ void GameProcess::Start() {
   }
 
   store::SaveFile::OpenDefault(config_.dataDir);
+  SaveNotice::Instance().Watch(store::SaveFile::Default());
 
   std::vector<fs::path> clipDirs{assets / "Audio"};
   for (const fs::path& extra : config_.generatedAssets)
@@ -177,6 +179,7 @@ void GameProcess::Stop() {
   engine::Resources::ClearCache();
   engine::Messages::Reset();
   audio::SetPlayer(nullptr);
+  SaveNotice::Instance().Unwatch();
   if (store::SaveFile::HasDefault()) store::SaveFile::SetDefault(nullptr);
 }
 

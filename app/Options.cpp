@@ -55,7 +55,7 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         return r;
       }
       o.pace = *v;
-    } else if (a == "--frames" || a == "--autoplay") {
+    } else if (a == "--frames" || a == "--autoplay" || a == "--monkey" || a == "--actions") {
       const std::string* v = value("a count");
       if (!v) return r;
       int n = 0;
@@ -63,13 +63,18 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
         r.error = a + " needs a count of 0 or more, not '" + *v + "'";
         return r;
       }
-      (a == "--frames" ? o.frames : o.autoplay) = n;
+      (a == "--frames"     ? o.frames
+       : a == "--autoplay" ? o.autoplay
+       : a == "--monkey"   ? o.monkey
+                           : o.actions) = n;
     } else {
       r.error = "unknown option '" + a + "'";
       return r;
     }
   }
   if (o.script && o.autoplay >= 0) r.error = "--script and --autoplay cannot be combined";
+  if (o.monkey >= 0 && (o.script || o.autoplay >= 0 || o.screenshot))
+    r.error = "--monkey cannot be combined with --script, --autoplay or --screenshot";
   if (o.screenshot && (o.script || o.autoplay >= 0))
     r.error = "--screenshot cannot be combined with --script or --autoplay";
   else if (o.screenshot && o.frames < 1)
@@ -89,6 +94,8 @@ std::string Usage() {
          "  --autoplay N       play N levels by itself, one progress line per level\n"
          "  --pace P           how fast --autoplay taps: fast, human (3 s look, 0.75 s hold,\n"
          "                     1 s after each drop) or slow; default fast\n"
+         "  --monkey SEED      random play from SEED, stopping at the first error (see\n"
+         "                     docs/automation.md); --actions N steps (default 2000)\n"
          "  --probe-window     exit 0 when a window can be opened, else 1\n";
 }
 

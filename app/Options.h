@@ -21,6 +21,8 @@ struct Options {
   int frames = -1;                                  // -1: until the game quits (or the script ends)
   int autoplay = -1;                                // levels to play by themselves; -1: none
   std::string pace = "fast";                        // how fast self-play taps: fast, human, slow
+  int monkey = -1;                                  // the monkey's seed; -1: no monkey
+  int actions = 2000;                               // the monkey's steps
 };
 
 struct ParseResult {

@@ -35,7 +35,7 @@ int Run(const app::Options& o) {
   config.realtime = o.realtime;
 
   std::unique_ptr<app::Backend> backend;
-  const bool headless = o.headless || o.script || o.autoplay >= 0;
+  const bool headless = o.headless || o.script || o.autoplay >= 0 || o.monkey >= 0;
   if (headless) {
     backend = app::MakeHeadlessBackend();
   } else {
@@ -52,6 +52,9 @@ int Run(const app::Options& o) {
 
   app::GameProcess game(config, *backend);
   if (o.script) return automation::RunScriptFile(*o.script, game, std::cout);
+  if (o.monkey >= 0)
+    return automation::RunMonkey(static_cast<std::uint64_t>(o.monkey), o.actions, game, std::cout,
+                                 std::cerr);
   game.Start();
   if (o.autoplay >= 0) {
     // The progress lines are the output; the game's chatter stays out of the way.

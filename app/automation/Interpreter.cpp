@@ -1,8 +1,12 @@
 #include "app/automation/Interpreter.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <random>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -16,6 +20,7 @@
 #include "game/host/AndroidHelper.h"
 #include "game/puzzle/MyGameManager.h"
 #include "game/puzzle/RopeHandleControl.h"
+#include "game/ui/UiBase.h"
 #include "game/ui/UiManager.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateTime.h"
@@ -23,12 +28,14 @@
 #include "platform/base/Text.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Camera.h"
+#include "platform/engine/Guard.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Messages.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/store/SaveFile.h"
+#include "platform/uikit/Component.h"
 #include "platform/uikit/List.h"
 #include "platform/uikit/Root.h"
 
@@ -104,6 +111,20 @@ class Interpreter {
 
   void Run(const Command& c);
 
+  Driver& driver() { return driver_; }
+  // An exception the runtime's guard caught since the last call, if any. (The game logs
+  // some errors of its own on purpose; an escaped exception is what never should happen.)
+  std::optional<std::string> NewEscape() {
+    const engine::Escaped& escaped = engine::EscapedSoFar();
+    if (escaped.count == escapedSeen_) return std::nullopt;
+    escapedSeen_ = escaped.count;
+    return "an exception escaped: " + escaped.last;
+  }
+  // The live clock's next moment, `by` from now, as a clock line would set it.
+  static std::string ClockIn(platform::TimeSpan by) {
+    return (platform::Clock::Now() + by).ToString();
+  }
+
  private:
   void NeedGame() const {
     if (!game_.Running()) Fail("the game is not running (start it first)");
@@ -170,6 +191,7 @@ class Interpreter {
   bool quit_ = false;  // the game ended itself
   std::size_t callCursor_ = 0;
   std::size_t logCursor_ = 0;
+  long escapedSeen_ = engine::EscapedSoFar().count;
 };
 
 void Interpreter::ExpectPref(const std::string& key, const std::string& expected) {
@@ -301,6 +323,13 @@ void Interpreter::Run(const Command& c) {
     uikit::Object* item = list->GetChildAt(index);
     if (!item->IsVisibleInTree()) Fail("item " + a[1] + " of '" + a[0] + "' is hidden");
     Tap(driver_.ScreenPointOf(*item));
+  } else if (name == "tap-at") {
+    NeedGame();
+    const float x = ReadFloat(a[0], "x");
+    const float y = ReadFloat(a[1], "y");
+    if (x < 0 || x > 1 || y < 0 || y > 1) Fail("tap-at takes fractions of the screen, 0 to 1");
+    Tap({x * static_cast<float>(engine::Screen::width()),
+         (1.0f - y) * static_cast<float>(engine::Screen::height())});
   } else if (name == "tap-hole") {
     Tap(HoleScreen(a[0]));
   } else if (name == "press-hole") {
@@ -421,6 +450,199 @@ int RunScript(std::string_view text, app::GameProcess& game, std::ostream& out, 
       return 1;
     }
   }
+  return 0;
+}
+
+namespace {
+
+// Host answers the monkey gives: every answer the game listens to, with texts good and bad.
+const char* const kAdAnswers[] = {
+    "AdCompleteCallback", "AdCloseCallback", "AdIntCompleteCallback",   "AdIntCloseCallback",
+    "AdErrorCallback",    "AdNoAdCallback",  "IntAdExtraParamsCallback"};
+const char* const kWeChatAnswers[] = {"OnCompleteCallback", "OnFaildCallback"};
+const char* const kTexts[] = {"",
+                              "0",
+                              "3000",
+                              "125000",
+                              "-50000",
+                              "-2147483648",
+                              "abc",
+                              "1e400",
+                              "{1:0,2:1,3:0}",
+                              "{1:x,,:}",
+                              "张三#http://127.0.0.1:9/a.png#120000",
+                              "#",
+                              "5,3,60",
+                              "{\"name\":\"x\"}"};
+// Windows a player reaches only through others: the monkey opens them directly, as scripts do.
+// (LaunchView, which reloads the scene, is left out until the reload keeps its pointers.)
+const char* const kOpenable[] = {"BoxView", "ShopView", "ChallengeView"};
+
+class Monkey {
+ public:
+  Monkey(std::uint64_t seed, Interpreter& interpreter, app::GameProcess& game)
+      : rng_(seed), interpreter_(interpreter), game_(game) {}
+
+  // The next step: one or a few commands.
+  std::vector<Command> Next() {
+    if (!game_.Running()) return {Make("start")};
+    const int roll = Roll(1000);
+    if (roll < 300) return {TapShown()};
+    if (roll < 420) return {Make("tap-at", Fraction(), Fraction())};
+    if (roll < 560) {
+      const int holes = interpreter_.driver().HoleCount();
+      if (holes == 0) return {Make("frames", "1")};
+      return {Make("tap-hole", std::to_string(Roll(holes))),
+              Make("tap-hole", std::to_string(Roll(holes)))};
+    }
+    if (roll < 620) {
+      const int holes = interpreter_.driver().HoleCount();
+      if (holes == 0) return {Make("frames", "1")};
+      return {Make("press-hole", std::to_string(Roll(holes))),
+              Make("drag-to-hole", std::to_string(Roll(holes))), Make("release")};
+    }
+    if (roll < 680) return {Make("back")};
+    if (roll < 720) return {Make("pause"), Make("frames", std::to_string(Roll(5))), Make("resume")};
+    if (roll < 730) return {Make("restart")};
+    if (roll < 850) return {HostAnswer()};
+    if (roll < 950) return {Make("frames", std::to_string(1 + Roll(90)))};
+    if (roll < 970) return {Make("wait", std::to_string(1 + Roll(20)))};
+    if (roll < 985) {
+      const platform::TimeSpan by =
+          Roll(2) == 0 ? platform::TimeSpan::FromDays(1) : platform::TimeSpan::FromSeconds(3600.0);
+      const std::string at = Interpreter::ClockIn(by);
+      return {Make("clock", at.substr(0, 10), at.substr(11))};
+    }
+    return {Make("open", kOpenable[Roll(std::size(kOpenable))])};
+  }
+
+ private:
+  int Roll(std::size_t n) { return static_cast<int>(rng_() % n); }
+  std::string Fraction() {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.4f", static_cast<double>(rng_() % 10001) / 10000.0);
+    return text;
+  }
+  static Command Make(std::string name, std::string a = {}, std::string b = {}) {
+    Command c;
+    c.name = std::move(name);
+    if (!a.empty()) c.args.push_back(std::move(a));
+    if (!b.empty()) c.args.push_back(std::move(b));
+    return c;
+  }
+
+  // The centre of a shown, touchable object of an open window, as a player aims.
+  Command TapShown() {
+    std::vector<const uikit::Object*> targets;
+    for (const std::string& name : UiManager::Instance().GetAllOpenWindows()) {
+      const UiBase* window = interpreter_.driver().Window(name);
+      if (window != nullptr && window->ContentPane() != nullptr)
+        Collect(*window->ContentPane(), targets);
+    }
+    if (targets.empty()) return Make("tap-at", Fraction(), Fraction());
+    const uikit::Object& target = *targets[static_cast<std::size_t>(Roll(targets.size()))];
+    const glm::vec2 px = interpreter_.driver().ScreenPointOf(target);
+    const auto fraction = [](float v, int size) {
+      char text[16];
+      const double f = std::clamp(static_cast<double>(v) / std::max(size, 1), 0.0, 1.0);
+      std::snprintf(text, sizeof text, "%.4f", f);
+      return std::string(text);
+    };
+    return Make(
+        "tap-at", fraction(px.x, engine::Screen::width()),
+        fraction(static_cast<float>(engine::Screen::height()) - px.y, engine::Screen::height()));
+  }
+  static void Collect(const uikit::Object& o, std::vector<const uikit::Object*>& out) {
+    if (!o.Visible() || !o.Touchable()) return;
+    out.push_back(&o);
+    if (const auto* c = dynamic_cast<const uikit::Component*>(&o)) {
+      for (int i = 0; i < c->NumChildren(); ++i)
+        Collect(*c->GetChildAt(i), out);
+    }
+  }
+
+  Command HostAnswer() {
+    const bool wechat = Roll(3) == 0;
+    const std::string answer = wechat ? kWeChatAnswers[Roll(std::size(kWeChatAnswers))]
+                                      : kAdAnswers[Roll(std::size(kAdAnswers))];
+    Command c = Make("host", answer);
+    c.args.push_back(kTexts[Roll(std::size(kTexts))]);
+    return c;
+  }
+
+  std::mt19937_64 rng_;
+  Interpreter& interpreter_;
+  app::GameProcess& game_;
+};
+
+// A command as a script line, quoted where it must be.
+std::string LineOf(const Command& c) {
+  std::string line = c.name;
+  for (const std::string& a : c.args) {
+    if (!a.empty() && a.find_first_of(" \"#\\") == std::string::npos) {
+      line += " " + a;
+      continue;
+    }
+    line += " \"";
+    for (char ch : a) {
+      if (ch == '"' || ch == '\\') line += '\\';
+      line += ch;
+    }
+    line += "\"";
+  }
+  return line;
+}
+
+}  // namespace
+
+int RunMonkey(std::uint64_t seed, int actions, app::GameProcess& game, std::ostream& out,
+              std::ostream& err) {
+  platform::Log::SetEchoLevel(platform::LogLevel::Error);
+  Interpreter interpreter(game, out);
+  Monkey monkey(seed, interpreter, game);
+  std::vector<std::string> trace;
+  const auto run = [&](Command c) -> std::optional<std::string> {
+    c.line = static_cast<int>(trace.size()) + 1;
+    trace.push_back(LineOf(c));
+    try {
+      interpreter.Run(c);
+    } catch (const LineFailed&) {
+      // The monkey's own miss (a hole gone with its level): not the game's fault.
+      trace.back() += "  # did not hold";
+    } catch (const std::exception& e) {
+      return c.name + " threw: " + e.what();
+    }
+    return interpreter.NewEscape();
+  };
+  const std::string mode = seed % 2 == 0 ? "editor" : "scripted";
+  std::optional<std::string> fault;
+  for (const Command& c :
+       {Command{0, "clock", {"2026-01-05", "09:00:00"}}, Command{0, "host-mode", {mode}}}) {
+    if (!fault) fault = run(c);
+  }
+  int done = 0;
+  std::set<std::string> seen;  // windows it got to, for the closing line
+  for (; done < actions && !fault; ++done) {
+    for (const Command& c : monkey.Next()) {
+      if (!fault) fault = run(c);
+    }
+    if (game.Running() && UiManager::HasInstance()) {
+      for (const std::string& w : UiManager::Instance().GetAllOpenWindows())
+        seen.insert(w);
+    }
+  }
+  if (fault) {
+    err << "monkey: seed " << seed << ", action " << done << ": " << *fault << "\n"
+        << "# the steps so far, a script that replays them:\n";
+    for (const std::string& line : trace)
+      err << line << "\n";
+    return 1;
+  }
+  out << "monkey: seed " << seed << ": " << actions << " actions, " << trace.size() << " commands, "
+      << seen.size() << " windows seen:";
+  for (const std::string& w : seen)
+    out << " " << w;
+  out << "; no escaped error\n";
   return 0;
 }
 

@@ -25,6 +25,7 @@ const std::map<std::string, Arity, std::less<>>& Commands() {
       {"tap", {1, 1, "tap WINDOW/CHILD[/CHILD...]"}},
       {"tap-if-open", {1, 1, "tap-if-open WINDOW/CHILD[/CHILD...]"}},
       {"tap-item", {2, 2, "tap-item WINDOW/LIST INDEX"}},
+      {"tap-at", {2, 2, "tap-at X Y"}},
       {"tap-hole", {1, 1, "tap-hole N"}},
       {"press-hole", {1, 1, "press-hole N"}},
       {"drag-to-hole", {1, 1, "drag-to-hole N"}},

@@ -2,13 +2,30 @@
 
 #include "platform/base/Log.h"
 
-namespace engine::detail {
+namespace engine {
+namespace {
+
+Escaped& Record() {
+  static Escaped escaped;
+  return escaped;
+}
+
+}  // namespace
+
+const Escaped& EscapedSoFar() {
+  return Record();
+}
+
+namespace detail {
 
 void LogEscaped(std::string_view where, std::string_view what) {
   std::string line(where);
   line += ": ";
   line += what;
+  ++Record().count;
+  Record().last = line;
   platform::Log::Error(line);
 }
 
-}  // namespace engine::detail
+}  // namespace detail
+}  // namespace engine

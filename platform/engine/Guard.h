@@ -14,6 +14,13 @@ namespace detail {
 void LogEscaped(std::string_view where, std::string_view what);
 }
 
+// Every exception the guard has caught in this process, for the monkey and the tests.
+struct Escaped {
+  long count = 0;
+  std::string last;  // "<where>: <message>" of the latest
+};
+const Escaped& EscapedSoFar();
+
 // Runs `work`; on an exception logs "<describe()>: <message>" and returns false. `describe`
 // is only called on failure, so the happy path builds no strings.
 template <typename Work, typename Describe>

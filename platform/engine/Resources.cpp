@@ -5,6 +5,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/base/Json.h"
+
 namespace engine {
 
 namespace fs = std::filesystem;
@@ -118,8 +120,8 @@ std::shared_ptr<const nlohmann::json> Resources::LoadJson(std::string_view path)
   const std::string text = ReadAll(file, path);
   nlohmann::json doc;
   try {
-    doc = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::exception& e) {
+    doc = platform::ParseJson(text);
+  } catch (const platform::JsonError& e) {
     throw ResourceError("resource " + Quoted(path) + " (" + file.string() +
                         ") is not valid JSON: " + e.what());
   }

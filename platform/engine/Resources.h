@@ -28,7 +28,7 @@ class Resources {
   static std::filesystem::path Resolve(std::string_view path);
   static bool Exists(std::string_view path);
   static std::shared_ptr<const std::string> LoadText(std::string_view path);
-  // Parse errors name the file and the position.
+  // Read within the content limits (platform/base/Json.h); errors name the file and the field.
   static std::shared_ptr<const nlohmann::json> LoadJson(std::string_view path);
   static void ClearCache();
 };

@@ -23,6 +23,11 @@ std::string Describe(const std::string& file, const std::string& objectPath,
   return m + ": " + problem;
 }
 
+// Far beyond what a scene or prefab needs; they keep a bad file from exhausting the stack (the
+// tree is built and walked recursively) or the memory.
+constexpr int kMaxObjectDepth = 40;
+constexpr int kMaxObjects = 20'000;
+
 }  // namespace
 
 SceneError::SceneError(std::string file, std::string objectPath, std::string field,
@@ -228,11 +233,16 @@ class SceneBuilder {
  public:
   SceneBuilder(Scene& scene, std::string file) : scene_(scene) { context_.file = std::move(file); }
 
-  std::unique_ptr<GameObject> Build(const json& j, const std::string& parentPath,
-                                    std::size_t index) {
+  std::unique_ptr<GameObject> Build(const json& j, const std::string& parentPath, std::size_t index,
+                                    int depth = 0) {
     const std::string here = parentPath.empty() ? "#" + std::to_string(index)
                                                 : parentPath + "/#" + std::to_string(index);
     if (!j.is_object()) Fail(here, "", "expected an object");
+    if (depth >= kMaxObjectDepth)
+      Fail(parentPath, "children",
+           "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+    if (++objects_ > kMaxObjects)
+      Fail(here, "", "more than " + std::to_string(kMaxObjects) + " objects in the file");
     for (auto it = j.begin(); it != j.end(); ++it) {
       static const char* kKeys[] = {"name", "tag", "active", "transform", "components", "children"};
       if (std::none_of(std::begin(kKeys), std::end(kKeys),
@@ -268,7 +278,7 @@ class SceneBuilder {
     if (auto ch = j.find("children"); ch != j.end()) {
       if (!ch->is_array()) Fail(path, "children", "expected an array");
       for (std::size_t i = 0; i < ch->size(); ++i) {
-        auto child = Build((*ch)[i], path, i);
+        auto child = Build((*ch)[i], path, i, depth + 1);
         child->transform_.parent_ = &object->transform_;
         Transform::Touch();
         object->transform_.children_.push_back(std::move(child));
@@ -342,6 +352,7 @@ class SceneBuilder {
 
   Scene& scene_;
   detail::LoadContext context_;
+  int objects_ = 0;
 };
 
 // ---------------------------------------------------------------- scenes and prefabs

@@ -1,6 +1,8 @@
 // net::Picture: a downloaded picture held as PNG bytes with its size. Pictures from outside
-// are decoded with stb_image and re-encoded, so what the game keeps and stores is always a
-// well-formed PNG of bounded size, whatever format or oddities the server sent.
+// are only PNG or JPEG, told apart by their signatures and decoded by libpng and
+// libjpeg-turbo, with the size in the header checked before any pixel is decoded; the
+// pixels are re-encoded as PNG, so what the game keeps and stores is always a well-formed
+// PNG of bounded size, whatever the server sent.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +24,9 @@ struct Picture {
 // Larger sides are refused before decoding: a small file can claim a huge canvas.
 inline constexpr int kMaxPictureSide = 4096;
 
-// Decodes any format stb_image reads (PNG, JPEG, GIF, BMP, ...) and re-encodes it as PNG.
-// On failure returns nothing and, when given, fills *error with the reason.
+// Decodes a PNG or a JPEG and re-encodes it as PNG. Anything else (GIF, BMP, PGM, ...), a
+// truncated or damaged file and a size over the cap return nothing and, when given, fill
+// *error with the reason.
 std::optional<Picture> DecodePicture(std::span<const std::uint8_t> bytes,
                                      std::string* error = nullptr);
 

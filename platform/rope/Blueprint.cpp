@@ -8,6 +8,7 @@
 #include <glm/geometric.hpp>
 #include <nlohmann/json.hpp>
 
+#include "platform/base/Json.h"
 #include "platform/rope/Pose.h"
 
 namespace rope {
@@ -22,6 +23,10 @@ namespace {
 void Validate(const std::vector<glm::vec3>& positions, int activeCount, float radius,
               const std::vector<ParticleGroup>& groups, std::string_view source) {
   if (positions.empty()) Fail(source, "positions", "no particles");
+  if (positions.size() > static_cast<std::size_t>(kMaxParticles))
+    Fail(source, "positions",
+         std::to_string(positions.size()) + " particles, more than " +
+             std::to_string(kMaxParticles));
   for (std::size_t i = 0; i < positions.size(); ++i)
     if (!IsUsablePoint(positions[i]))
       Fail(source, "positions[" + std::to_string(i) + "]", "not a finite point within 1e18");
@@ -32,6 +37,8 @@ void Validate(const std::vector<glm::vec3>& positions, int activeCount, float ra
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const std::string field = "groups[" + std::to_string(g) + "].particles";
     if (groups[g].particles.empty()) Fail(source, field, "empty group");
+    if (groups[g].particles.size() > positions.size())
+      Fail(source, field, "more entries than particles");
     for (int p : groups[g].particles)
       if (p < 0 || p >= activeCount) Fail(source, field, "index outside the active particles");
   }
@@ -64,8 +71,8 @@ Blueprint Blueprint::Straight(const glm::vec3& from, const glm::vec3& to, int co
 Blueprint Blueprint::Parse(std::string_view text, std::string_view source) {
   nlohmann::json doc;
   try {
-    doc = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
+    doc = platform::ParseJson(text);
+  } catch (const platform::JsonError& e) {
     Fail(source, "(document)", e.what());
   }
   if (!doc.is_object()) Fail(source, "(document)", "expected an object");
@@ -94,6 +101,9 @@ Blueprint Blueprint::Parse(std::string_view text, std::string_view source) {
 
   const auto& pos = member("positions");
   if (!pos.is_array()) Fail(source, "positions", "expected an array");
+  if (pos.size() > static_cast<std::size_t>(kMaxParticles))
+    Fail(source, "positions",
+         std::to_string(pos.size()) + " particles, more than " + std::to_string(kMaxParticles));
   std::vector<glm::vec3> positions;
   positions.reserve(pos.size());
   for (std::size_t i = 0; i < pos.size(); ++i) {
@@ -105,6 +115,7 @@ Blueprint Blueprint::Parse(std::string_view text, std::string_view source) {
 
   const auto& grp = member("groups");
   if (!grp.is_array()) Fail(source, "groups", "expected an array");
+  if (grp.size() > pos.size()) Fail(source, "groups", "more groups than particles");
   std::vector<ParticleGroup> groups;
   for (std::size_t g = 0; g < grp.size(); ++g) {
     const std::string field = "groups[" + std::to_string(g) + "]";

@@ -31,6 +31,10 @@ struct ParticleGroup {
   std::vector<int> particles;  // indices into the blueprint's particles, all below ActiveCount()
 };
 
+// Far above any rope we author (under 40): the solver's cost grows with the count, and a
+// layout of 100,000 particles would stall the level for minutes.
+inline constexpr int kMaxParticles = 1024;
+
 class Blueprint {
  public:
   Blueprint(std::vector<glm::vec3> positions, int activeCount, float radius,

@@ -8,6 +8,9 @@
 namespace store::detail {
 namespace {
 
+constexpr int kWalCheckpointPages = 8;
+constexpr int kWalSizeLimit = 64 * 1024;
+
 bool IsBrokenCode(int code) {
   switch (code & 0xff) {
     case SQLITE_NOTADB:
@@ -97,8 +100,18 @@ std::string Database::Describe() const {
   return lastError_ + " (SQLite code " + std::to_string(lastCode_) + ")";
 }
 
+bool Database::LastWasFull() const {
+  return (lastCode_ & 0xff) == SQLITE_FULL;
+}
+
 bool Database::Step(sqlite3_stmt* stmt) {
-  const int rc = sqlite3_step(stmt);
+  int rc = sqlite3_step(stmt);
+  if ((rc & 0xff) == SQLITE_FULL && durable_) {
+    // Folding the journal into the file may give back the room the write needs: try once more.
+    sqlite3_reset(stmt);
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    rc = sqlite3_step(stmt);
+  }
   const bool ok = rc == SQLITE_DONE || rc == SQLITE_ROW;
   if (!ok) Fail(rc);
   if (ok && transactionDepth_ == 0) ++commits_;
@@ -114,6 +127,32 @@ bool Database::Exec(std::string_view sql) {
   while ((rc = sqlite3_step(stmt.Get())) == SQLITE_ROW) {
   }
   return rc == SQLITE_DONE || Fail(rc);
+}
+
+// A save written by another version may read well and still refuse our rows (a column we do
+// not fill, a check of its own). Try one write of each kind and take it back.
+bool Database::ProbeWrites() {
+  if (!Exec("BEGIN")) return false;
+  const auto probe = [this](sqlite3_stmt* s, bool pref) {
+    Bind(s, 1, "\x01probe");
+    if (pref) {
+      Bind(s, 2, kInt);
+      sqlite3_bind_int(s, 3, 0);
+    } else {
+      Bind(s, 2, "[]");
+    }
+    const int rc = sqlite3_step(s);
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+    return rc == SQLITE_DONE || Fail(rc);
+  };
+  const bool ok = probe(upsertPref_.Get(), true) && probe(upsertObject_.Get(), false);
+  const int code = lastCode_;
+  const std::string message = lastError_;
+  Exec("ROLLBACK");
+  lastCode_ = code;
+  lastError_ = message;
+  return ok;
 }
 
 bool Database::PrepareAll() {
@@ -181,6 +220,21 @@ OpenResult Database::Setup() {
       return OpenResult::Broken;
     }
   }
+  if (!Exec("PRAGMA synchronous=NORMAL")) return classify();
+  if (!Exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT "
+            "NULL, value)") ||
+      !Exec("CREATE TABLE IF NOT EXISTS objects(key TEXT PRIMARY KEY NOT NULL, value)")) {
+    // A view or index of the same name: the file belongs to something else.
+    return (lastCode_ & 0xff) == SQLITE_ERROR ? OpenResult::Broken : classify();
+  }
+  if (!PrepareAll()) return (lastCode_ & 0xff) == SQLITE_ERROR ? OpenResult::Broken : classify();
+  if (!ProbeWrites()) {
+    const int code = lastCode_ & 0xff;
+    return code == SQLITE_CONSTRAINT || code == SQLITE_ERROR || code == SQLITE_MISMATCH
+               ? OpenResult::Foreign
+               : classify();
+  }
+  // The journal mode is switched last: a save we end up refusing is left as it was found.
   if (durable_) {
     Statement mode(db_, "PRAGMA journal_mode=WAL");
     if (!mode.Valid()) return Fail(sqlite3_extended_errcode(db_)), classify();
@@ -191,15 +245,12 @@ OpenResult Database::Setup() {
       lastError_ = "the save could not switch to its write-ahead journal";
       return OpenResult::Unwritable;
     }
+    // Fold the journal in every few writes and cut it back afterwards, so it stays a few
+    // pages long: on a nearly full phone a long journal is what runs out of room first.
+    if (!Exec("PRAGMA wal_autocheckpoint=" + std::to_string(kWalCheckpointPages)) ||
+        !Exec("PRAGMA journal_size_limit=" + std::to_string(kWalSizeLimit)))
+      return classify();
   }
-  if (!Exec("PRAGMA synchronous=NORMAL")) return classify();
-  if (!Exec("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, kind TEXT NOT "
-            "NULL, value)") ||
-      !Exec("CREATE TABLE IF NOT EXISTS objects(key TEXT PRIMARY KEY NOT NULL, value)")) {
-    // A view or index of the same name: the file belongs to something else.
-    return (lastCode_ & 0xff) == SQLITE_ERROR ? OpenResult::Broken : classify();
-  }
-  if (!PrepareAll()) return (lastCode_ & 0xff) == SQLITE_ERROR ? OpenResult::Broken : classify();
   writable_ = true;
   return OpenResult::Ok;
 }

@@ -13,8 +13,9 @@ struct sqlite3_stmt;
 
 namespace store::detail {
 
-// Why an open did not give a usable save.
-enum class OpenResult { Ok, Broken, Unwritable };
+// Why an open did not give a usable save. Foreign: a save that reads but refuses our writes
+// (another version's schema); it is kept as it is and read only.
+enum class OpenResult { Ok, Broken, Unwritable, Foreign };
 
 class Statement {
  public:
@@ -57,6 +58,8 @@ class Database {
   bool Durable() const { return durable_; }
   const std::string& LastError() const { return lastError_; }
   int LastCode() const { return lastCode_; }
+  // The last failure was the disk being full.
+  bool LastWasFull() const;
 
   bool UpsertPrefInt(std::string_view key, int value);
   bool UpsertPrefFloat(std::string_view key, float value);
@@ -104,6 +107,7 @@ class Database {
  private:
   OpenResult Setup();
   bool Exec(std::string_view sql);
+  bool ProbeWrites();
   bool Step(sqlite3_stmt* stmt);
   bool Fail(int code);
   bool PrepareAll();

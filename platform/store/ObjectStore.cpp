@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 
 #include "platform/base/Log.h"
@@ -36,10 +37,30 @@ std::optional<std::vector<int>> ParseList(std::string_view text) {
 
 }  // namespace
 
-ObjectStore::ObjectStore(detail::Database& db) : db_(db) {}
+ObjectStore::ObjectStore(detail::Database& db, const detail::ReportProblem& report)
+    : db_(db), report_(report) {}
+
+bool ObjectStore::MayWrite(std::string_view key, std::string_view what) const {
+  if (foreign_.find(key) == foreign_.end()) return true;
+  platform::Log::Error("save: " + std::string(what) + " \"" + std::string(key) +
+                       "\" was not saved: the save holds an object of another version there, "
+                       "which is kept");
+  report_(SaveProblem::OtherVersion);
+  return false;
+}
+
+bool ObjectStore::Saved(bool saved, std::string_view key, std::string_view what) const {
+  if (!saved && foreign_.find(key) == foreign_.end()) {
+    platform::Log::Error("save: " + std::string(what) + " \"" + std::string(key) +
+                         "\" was not saved: " + db_.Describe());
+    report_(db_.LastWasFull() ? SaveProblem::DiskFull : SaveProblem::Unwritable);
+  }
+  return saved;
+}
 
 void ObjectStore::Load() {
   cache_.clear();
+  foreign_.clear();
   db_.ForEachObject([this](const detail::Database::ObjectRow& row) {
     std::string key(row.key);
     if (row.blob) {
@@ -47,7 +68,8 @@ void ObjectStore::Load() {
     } else if (auto list = ParseList(row.bytes)) {
       cache_.insert_or_assign(std::move(key), std::move(*list));
     } else {
-      platform::Log::Warning("save: object \"" + key + "\" is not a list of ints; ignored");
+      platform::Log::Warning("save: object \"" + key + "\" is not a list of ints; kept, not used");
+      foreign_.insert(std::move(key));
     }
   });
 }
@@ -60,18 +82,14 @@ std::optional<std::vector<int>> ObjectStore::GetIntList(std::string_view key) co
 }
 
 bool ObjectStore::SetIntList(std::string_view key, std::span<const int> values) {
-  const bool saved = db_.UpsertObjectText(key, ListText(values));
+  const bool saved = MayWrite(key, "list") && db_.UpsertObjectText(key, ListText(values));
   std::vector<int> copy(values.begin(), values.end());
   if (const auto it = cache_.find(key); it != cache_.end()) {
     it->second = std::move(copy);
   } else {
     cache_.emplace(std::string(key), std::move(copy));
   }
-  if (!saved) {
-    platform::Log::Error("save: list \"" + std::string(key) +
-                         "\" was not saved: " + db_.Describe());
-  }
-  return saved;
+  return Saved(saved, key, "list");
 }
 
 std::optional<std::string> ObjectStore::GetRecord(std::string_view key) const {
@@ -82,18 +100,14 @@ std::optional<std::string> ObjectStore::GetRecord(std::string_view key) const {
 }
 
 bool ObjectStore::SetRecord(std::string_view key, std::string_view bytes) {
-  const bool saved = db_.UpsertObjectBlob(key, bytes);
+  const bool saved = MayWrite(key, "record") && db_.UpsertObjectBlob(key, bytes);
   Record record{std::string(bytes)};
   if (const auto it = cache_.find(key); it != cache_.end()) {
     it->second = std::move(record);
   } else {
     cache_.emplace(std::string(key), std::move(record));
   }
-  if (!saved) {
-    platform::Log::Error("save: record \"" + std::string(key) +
-                         "\" was not saved: " + db_.Describe());
-  }
-  return saved;
+  return Saved(saved, key, "record");
 }
 
 bool ObjectStore::Has(std::string_view key) const {
@@ -101,13 +115,9 @@ bool ObjectStore::Has(std::string_view key) const {
 }
 
 bool ObjectStore::Delete(std::string_view key) {
-  const bool saved = db_.DeleteObject(key);
   if (const auto it = cache_.find(key); it != cache_.end()) cache_.erase(it);
-  if (!saved) {
-    platform::Log::Error("save: deleting \"" + std::string(key) +
-                         "\" was not saved: " + db_.Describe());
-  }
-  return saved;
+  const bool saved = MayWrite(key, "deleting") && db_.DeleteObject(key);
+  return Saved(saved, key, "deleting");
 }
 
 }  // namespace store

@@ -1,10 +1,12 @@
 // store::ObjectStore: named objects beside the preferences in the save file's `objects` table:
 // lists of ints (rankings, the sign-in list) and small records (bytes, usually JSON text).
 // Same promises as Preferences: write-through cache, one committed statement per set, a set
-// answers false and logs an error when the value did not reach the file.
+// answers false and logs an error when the value did not reach the file, and a stored object
+// this build cannot read is kept and never overwritten.
 #pragma once
 
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -39,10 +41,14 @@ class ObjectStore {
   };
   using Object = std::variant<std::vector<int>, Record>;
 
-  explicit ObjectStore(detail::Database& db);
+  ObjectStore(detail::Database& db, const detail::ReportProblem& report);
   void Load();
+  bool MayWrite(std::string_view key, std::string_view what) const;
+  bool Saved(bool saved, std::string_view key, std::string_view what) const;
 
   detail::Database& db_;
+  const detail::ReportProblem& report_;
+  std::set<std::string, std::less<>> foreign_;
   std::unordered_map<std::string, Object, detail::StringHash, std::equal_to<>> cache_;
 };
 

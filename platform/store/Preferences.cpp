@@ -8,10 +8,21 @@
 
 namespace store {
 
-Preferences::Preferences(detail::Database& db) : db_(db) {}
+Preferences::Preferences(detail::Database& db, const detail::ReportProblem& report)
+    : db_(db), report_(report) {}
+
+bool Preferences::MayWrite(std::string_view key, std::string_view what) const {
+  if (foreign_.find(key) == foreign_.end()) return true;
+  platform::Log::Error("save: " + std::string(what) + " \"" + std::string(key) +
+                       "\" was not saved: the save holds a value of another version there, "
+                       "which is kept");
+  report_(SaveProblem::OtherVersion);
+  return false;
+}
 
 void Preferences::Load() {
   cache_.clear();
+  foreign_.clear();
   db_.ForEachPref([this](const detail::Database::PrefRow& row) {
     std::string key(row.key);
     if (row.kind == detail::Database::kInt && row.type == 1 /* SQLITE_INTEGER */ &&
@@ -22,7 +33,9 @@ void Preferences::Load() {
     } else if (row.kind == detail::Database::kText && row.type == 3 /* SQLITE_TEXT */) {
       cache_.insert_or_assign(std::move(key), std::string(row.text));
     } else {
-      platform::Log::Warning("save: preference \"" + key + "\" has an unreadable value; ignored");
+      platform::Log::Warning("save: preference \"" + key +
+                             "\" has a value this version cannot read; kept, not used");
+      foreign_.insert(std::move(key));
     }
   });
 }
@@ -50,8 +63,11 @@ std::string Preferences::GetString(std::string_view key, std::string_view defaul
 }
 
 bool Preferences::Set(std::string_view key, Value value) {
+  const bool mayWrite = MayWrite(key, "setting");
   bool saved = false;
-  if (const int* i = std::get_if<int>(&value)) {
+  if (!mayWrite) {
+    // Kept as it is: the value below holds for this run only.
+  } else if (const int* i = std::get_if<int>(&value)) {
     saved = db_.UpsertPrefInt(key, *i);
   } else if (const float* f = std::get_if<float>(&value)) {
     saved = db_.UpsertPrefFloat(key, *f);
@@ -65,8 +81,9 @@ bool Preferences::Set(std::string_view key, Value value) {
   } else {
     cache_.emplace(std::string(key), std::move(value));
   }
-  if (!saved) {
+  if (!saved && mayWrite) {
     platform::Log::Error("save: \"" + std::string(key) + "\" was not saved: " + db_.Describe());
+    report_(db_.LastWasFull() ? SaveProblem::DiskFull : SaveProblem::Unwritable);
   }
   return saved;
 }
@@ -86,11 +103,13 @@ bool Preferences::HasKey(std::string_view key) const {
 }
 
 bool Preferences::DeleteKey(std::string_view key) {
-  const bool saved = db_.DeletePref(key);
   if (const auto it = cache_.find(key); it != cache_.end()) cache_.erase(it);
+  if (!MayWrite(key, "deleting")) return false;
+  const bool saved = db_.DeletePref(key);
   if (!saved) {
     platform::Log::Error("save: deleting \"" + std::string(key) +
                          "\" was not saved: " + db_.Describe());
+    report_(db_.LastWasFull() ? SaveProblem::DiskFull : SaveProblem::Unwritable);
   }
   return saved;
 }
@@ -98,8 +117,11 @@ bool Preferences::DeleteKey(std::string_view key) {
 bool Preferences::DeleteAll() {
   const bool saved = db_.DeleteAllPrefs();
   cache_.clear();
-  if (!saved)
+  if (saved) foreign_.clear();
+  if (!saved) {
     platform::Log::Error("save: clearing the preferences was not saved: " + db_.Describe());
+    report_(db_.LastWasFull() ? SaveProblem::DiskFull : SaveProblem::Unwritable);
+  }
   return saved;
 }
 

@@ -4,13 +4,18 @@
 // it did not (read-only folder, full disk) an error is logged and the value still holds for
 // this run, so play goes on, but it is never reported as saved.
 // A get of another kind than the stored one answers the default, as engine preferences do.
+// A stored value this build cannot read (a kind of another version) is never overwritten: a
+// get answers the default, a set holds for this run only and answers false.
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <variant>
+
+#include "platform/store/SaveProblem.h"
 
 namespace store {
 
@@ -48,11 +53,15 @@ class Preferences {
 
  private:
   friend class SaveFile;
-  explicit Preferences(detail::Database& db);
+  Preferences(detail::Database& db, const detail::ReportProblem& report);
   void Load();
   bool Set(std::string_view key, Value value);
+  // False (logged and reported) for a key holding a value of another version.
+  bool MayWrite(std::string_view key, std::string_view what) const;
 
   detail::Database& db_;
+  const detail::ReportProblem& report_;
+  std::set<std::string, std::less<>> foreign_;
   std::unordered_map<std::string, Value, detail::StringHash, std::equal_to<>> cache_;
 };
 

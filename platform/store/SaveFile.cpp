@@ -45,8 +45,12 @@ std::optional<fs::path> MoveAside(const fs::path& file) {
 SaveFile::SaveFile(fs::path path, std::unique_ptr<detail::Database> db)
     : path_(std::move(path)),
       db_(std::move(db)),
-      prefs_(new Preferences(*db_)),
-      objects_(new ObjectStore(*db_)) {
+      report_([this](SaveProblem problem) {
+        WriteFailed.Raise(problem == SaveProblem::Unwritable && openProblem_ ? *openProblem_
+                                                                             : problem);
+      }),
+      prefs_(new Preferences(*db_, report_)),
+      objects_(new ObjectStore(*db_, report_)) {
   prefs_->Load();
   objects_->Load();
 }
@@ -80,17 +84,27 @@ std::unique_ptr<SaveFile> SaveFile::Open(const fs::path& dataDir) {
         result = detail::OpenResult::Unwritable;
       }
     }
-    if (result != detail::OpenResult::Ok) {
+    if (result == detail::OpenResult::Foreign) {
+      platform::Log::Error("save: " + file.string() +
+                           " is a save of another version that this one cannot write (" +
+                           db->Describe() +
+                           "); it is read and kept as it is, progress will "
+                           "not be saved");
+    } else if (result != detail::OpenResult::Ok) {
       platform::Log::Error("save: " + file.string() + " cannot be written (" + db->Describe() +
                            "); progress will not be saved");
     }
   }
 
   if (result != detail::OpenResult::Ok) {
+    const bool full = db->LastWasFull();
     if (!aside && fs::exists(file, ec)) db->OpenReadOnly(file.string());
     auto save = std::unique_ptr<SaveFile>(new SaveFile(file, std::move(db)));
     save->db_->Close();
     save->movedAside_ = aside;
+    save->openProblem_ = result == detail::OpenResult::Foreign ? SaveProblem::OtherVersion
+                         : full                                ? SaveProblem::DiskFull
+                                                               : SaveProblem::Unwritable;
     return save;
   }
   auto save = std::unique_ptr<SaveFile>(new SaveFile(file, std::move(db)));

@@ -5,6 +5,10 @@
 //    aside as `save.db.broken-<yyyyMMdd-HHmmss>` and a fresh save begins; an error is logged.
 //  - When the folder cannot be written (read-only, missing rights, full at open) the values
 //    found are still loaded and the save runs unwritable: every set answers false and logs.
+//  - A save of another version that refuses our writes is kept as it is and read the same
+//    way; a single value this build cannot read is kept and never overwritten.
+//  - Every set that did not reach the file raises WriteFailed with the reason, so the game
+//    can tell the player; the journal is kept a few pages long so a full disk comes late.
 // The process has one default save, which the player record uses; the app opens it from the
 // data directory, tests put an in-memory or temporary one in its place.
 #pragma once
@@ -17,8 +21,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/base/Event.h"
 #include "platform/store/ObjectStore.h"
 #include "platform/store/Preferences.h"
+#include "platform/store/SaveProblem.h"
 
 namespace store {
 
@@ -45,6 +51,10 @@ class SaveFile {
   const std::filesystem::path& Path() const { return path_; }
   // Where a broken save was moved at open, if one was.
   const std::optional<std::filesystem::path>& MovedAside() const { return movedAside_; }
+  // Why a save on disk runs unwritable since it was opened, if it does.
+  std::optional<SaveProblem> OpenProblem() const { return openProblem_; }
+
+  platform::Event<SaveProblem> WriteFailed;
 
   // Runs `writes` (sets of the preferences and the object store) as one transaction: after a
   // kill at any instant the file holds all of them or none. Answers whether they were
@@ -74,7 +84,9 @@ class SaveFile {
 
   std::filesystem::path path_;
   std::optional<std::filesystem::path> movedAside_;
+  std::optional<SaveProblem> openProblem_;
   std::unique_ptr<detail::Database> db_;
+  detail::ReportProblem report_;
   std::unique_ptr<Preferences> prefs_;
   std::unique_ptr<ObjectStore> objects_;
 };

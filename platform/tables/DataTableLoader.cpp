@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/base/Json.h"
 #include "platform/base/Log.h"
 
 namespace tables {
@@ -17,8 +18,8 @@ void DataTableLoader::ForEachRow(const std::filesystem::path& file,
   text << in.rdbuf();
   nlohmann::json rows;
   try {
-    rows = nlohmann::json::parse(text.str());
-  } catch (const nlohmann::json::parse_error& e) {
+    rows = platform::ParseJson(text.str());
+  } catch (const platform::JsonError& e) {
     throw TableError(name, 0, "", std::string("not valid JSON: ") + e.what());
   }
   if (!rows.is_array()) throw TableError(name, 0, "", "expected a list of rows");

@@ -1,15 +1,18 @@
 #include "platform/uikit/Package.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/Json.h"
 #include "platform/tween/Ease.h"
 #include "platform/uikit/Group.h"
 #include "platform/uikit/Image.h"
@@ -43,10 +46,14 @@ void AllowOnly(const json& j, std::initializer_list<const char*> keys, const Whe
   }
 }
 
+bool IsFloat(const json& v) {
+  return v.is_number() && std::abs(v.get<double>()) <= std::numeric_limits<float>::max();
+}
+
 float Num(const json& j, const char* key, float def, const Where& w) {
   auto it = j.find(key);
   if (it == j.end()) return def;
-  if (!it->is_number()) w.Fail("field '" + std::string(key) + "' must be a number");
+  if (!IsFloat(*it)) w.Fail("field '" + std::string(key) + "' must be a number within float range");
   return it->get<float>();
 }
 
@@ -54,6 +61,10 @@ float Num(const json& j, const char* key, float def, const Where& w) {
 constexpr std::int64_t kMinInt = -1'000'000;
 constexpr std::int64_t kMaxInt = 1'000'000;
 constexpr int kMaxListItems = 1000;
+// Components hold components, so a small file can multiply: our largest window is under 100
+// objects, one level deep. These bound what one CreateObject can build.
+constexpr std::int64_t kMaxObjectsPerComponent = 10'000;
+constexpr int kMaxComponentNesting = 16;
 
 int Int(const json& j, const char* key, int def, const Where& w) {
   auto it = j.find(key);
@@ -82,7 +93,7 @@ std::string Str(const json& j, const char* key, const std::string& def, const Wh
 }
 
 Vec2 PairOf(const json& v, const std::string& key, const Where& w) {
-  if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+  if (!v.is_array() || v.size() != 2 || !IsFloat(v[0]) || !IsFloat(v[1]))
     w.Fail("field '" + key + "' must be two numbers");
   return {v[0].get<float>(), v[1].get<float>()};
 }
@@ -143,8 +154,8 @@ json ReadJson(const std::filesystem::path& path, const Where& w) {
   std::stringstream buffer;
   buffer << in.rdbuf();
   try {
-    return json::parse(buffer.str());
-  } catch (const json::parse_error& e) {
+    return platform::ParseJson(buffer.str());
+  } catch (const platform::JsonError& e) {
     w.Fail(std::string("malformed JSON: ") + e.what());
   }
 }
@@ -215,8 +226,7 @@ struct PackageReader {
                                 {"glyph", ShapeType::Glyph}},
                                w);
     if (auto it = j.find("rect"); it != j.end()) {
-      if (!it->is_array() || it->size() != 4 ||
-          !std::all_of(it->begin(), it->end(), [](const json& v) { return v.is_number(); }))
+      if (!it->is_array() || it->size() != 4 || !std::all_of(it->begin(), it->end(), IsFloat))
         w.Fail("field 'rect' must be four numbers");
       s.rect = {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>(),
                 (*it)[3].get<float>()};
@@ -625,7 +635,7 @@ struct PackageReader {
         auto read = [&](const char* key) {
           const json& v = ij[key];
           if (pair) return PairOf(v, key, iw);
-          if (!v.is_number()) iw.Fail("field '" + std::string(key) + "' must be a number");
+          if (!IsFloat(v)) iw.Fail("field '" + std::string(key) + "' must be a number");
           return Vec2{v.get<float>(), 0};
         };
         if (!ij.contains("to")) iw.Fail("missing field 'to'");
@@ -687,6 +697,47 @@ struct PackageReader {
     };
     for (const auto& [name, d] : pkg.components_)
       visit(*d);
+    CheckSizes();
+  }
+
+  // Objects one instance builds, and how deep its components nest, counted once per component.
+  struct Size {
+    std::int64_t objects = 0;
+    int nesting = 0;
+  };
+  void CheckSizes() {
+    std::map<const ComponentDesc*, Size> sizes;
+    std::function<Size(const ComponentDesc&)> measure = [&](const ComponentDesc& d) -> Size {
+      if (auto it = sizes.find(&d); it != sizes.end()) return it->second;
+      Size size{1, 0};
+      for (const auto& c : d.children) {
+        Size inner{1, -1};
+        if (c.ref != nullptr) {
+          inner = measure(*c.ref);
+        } else if (c.type == ChildType::List && c.numItems > 0) {
+          const auto parsed = Packages::ParseUrl(c.defaultItem);
+          const auto item = pkg.components_.find(parsed->item);
+          if (parsed->package == pkg.name_ && item != pkg.components_.end()) {
+            inner = measure(*item->second);
+            inner.objects = inner.objects * c.numItems + 1;
+          }
+        }
+        // Saturate: the limit is far below, and a product of many counts must not wrap.
+        size.objects = std::min(size.objects + inner.objects, kMaxObjectsPerComponent + 1);
+        size.nesting = std::max(size.nesting, inner.nesting + 1);
+      }
+      const Where w{d.file, ""};
+      if (size.nesting > kMaxComponentNesting)
+        w.Fail("component \"" + d.name + "\" nests components deeper than " +
+               std::to_string(kMaxComponentNesting) + " levels");
+      if (size.objects > kMaxObjectsPerComponent)
+        w.Fail("component \"" + d.name + "\" would build more than " +
+               std::to_string(kMaxObjectsPerComponent) + " objects");
+      sizes.emplace(&d, size);
+      return size;
+    };
+    for (const auto& [name, d] : pkg.components_)
+      measure(*d);
   }
 };
 

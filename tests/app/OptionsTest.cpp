@@ -21,6 +21,11 @@ TEST(Options, ReadsEveryFlag) {
   const auto shot = ParseOptions({"--screenshot", "s.png", "--frames", "5"});
   ASSERT_EQ(shot.error, "");
   EXPECT_EQ(shot.options.screenshot->string(), "s.png");
+  const auto monkey = ParseOptions({"--monkey", "7", "--actions", "300"});
+  ASSERT_EQ(monkey.error, "");
+  EXPECT_EQ(monkey.options.monkey, 7);
+  EXPECT_EQ(monkey.options.actions, 300);
+  EXPECT_EQ(ParseOptions({}).options.monkey, -1);
 }
 
 TEST(Options, RefusesWhatItCannotUse) {
@@ -40,6 +45,9 @@ TEST(Options, RefusesWhatItCannotUse) {
        "--screenshot needs --frames N (1 or more): the picture is of the last frame"},
       {{"--screenshot", "s.png", "--frames", "0"},
        "--screenshot needs --frames N (1 or more): the picture is of the last frame"},
+      {{"--monkey", "x"}, "--monkey needs a count of 0 or more, not 'x'"},
+      {{"--monkey", "1", "--script", "a"},
+       "--monkey cannot be combined with --script, --autoplay or --screenshot"},
       {{"--screenshot", "s.png", "--frames", "3", "--autoplay", "1"},
        "--screenshot cannot be combined with --script or --autoplay"},
   };

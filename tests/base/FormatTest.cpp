@@ -66,10 +66,16 @@ TEST(Text, ParseIntIsStrict) {
                                                               {"0x10", std::nullopt}};
   for (const auto& [text, value] : cases)
     EXPECT_EQ(ParseInt(text), value) << '"' << text << '"';
-  EXPECT_EQ(ParseFloat(" 2.5 "), 2.5f);
-  EXPECT_FALSE(ParseFloat("nan"));
-  EXPECT_FALSE(ParseFloat("1.5x"));
-  EXPECT_FALSE(ParseFloat(""));
+}
+
+TEST(Text, ParseFloatIsStrict) {
+  const std::pair<const char*, std::optional<float>> cases[] = {
+      {" 2.5 ", 2.5f},        {"-0.5", -0.5f},       {"+3", 3.0f},          {"1e3", 1000.0f},
+      {"+-2", std::nullopt},  {"-+2", std::nullopt}, {"++2", std::nullopt}, {"--2", std::nullopt},
+      {"+", std::nullopt},    {"nan", std::nullopt}, {"inf", std::nullopt}, {"1e400", std::nullopt},
+      {"1.5x", std::nullopt}, {"", std::nullopt},    {"0x10", std::nullopt}};
+  for (const auto& [text, value] : cases)
+    EXPECT_EQ(ParseFloat(text), value) << '"' << text << '"';
 }
 
 TEST(Text, SplitKeepsEmptyPieces) {

@@ -6,6 +6,10 @@
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Text.h"
 #include "tests/engine/TestComponents.h"
+#include "tests/store/TempDir.h"
+
+#include <filesystem>
+#include <fstream>
 
 using namespace engine;
 using nlohmann::json;
@@ -117,6 +121,55 @@ TEST_F(LoaderTest, MissingAndUnparsableFilesAreSceneErrors) {
   }
   EXPECT_THROW(Prefab::Load("Prefabs/Absent"), SceneError);
   EXPECT_THROW(Prefab(json::array(), "Prefabs/X"), SceneError);
+}
+
+// A chain of `depth` objects, each the only child of the one before.
+json Chain(int depth) {
+  json object = {{"name", "O"}};
+  for (int i = 1; i < depth; ++i)
+    object = {{"name", "O"}, {"children", json::array({std::move(object)})}};
+  return object;
+}
+
+TEST_F(LoaderTest, HostileTreesAreRefusedBeforeTheyExhaustStackOrMemory) {
+  // Built in code, past the parser's own limits: the builder holds its own.
+  const auto refused = [](const json& doc, const char* words) {
+    try {
+      auto scene = BuildScene(doc, "Scenes/Hostile");
+      ADD_FAILURE() << words << ": loaded";
+    } catch (const SceneError& e) {
+      EXPECT_NE(std::string(e.what()).find("Scenes/Hostile"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(words), std::string::npos) << e.what();
+    }
+  };
+  EXPECT_NO_THROW(BuildScene(json{{"objects", {Chain(40)}}}, "Scenes/Deep"));
+  refused(json{{"objects", {Chain(41)}}}, "objects nested deeper than 40 levels");
+  refused(json{{"objects", json::array({Chain(3'000)})}}, "nested deeper");
+  refused(json{{"objects", json(20'001, json{{"name", "A"}})}}, "more than 20000 objects");
+
+  // From a file: 3,000 levels of children, a number beyond double.
+  testing_support::TempDir dir;
+  std::filesystem::create_directories(dir.Path() / "Scenes");
+  std::string deep = R"({"name": "O"})";
+  for (int i = 1; i < 3'000; ++i)  // as text: dumping it would itself recurse 3,000 deep
+    deep = R"({"name": "O", "children": [)" + deep + "]}";
+  std::ofstream(dir.Path() / "Scenes" / "Deep.json") << R"({"objects": [)" + deep + "]}";
+  std::ofstream(dir.Path() / "Scenes" / "Huge.json")
+      << R"({"objects": [{"name": "A", "transform": {"position": [0, 1e400, 0]}}]})";
+  Resources::SetRoot(dir.Path());
+  const std::pair<const char*, const char*> files[] = {
+      {"Scenes/Deep", "nested deeper than 100 levels"},
+      {"Scenes/Huge", "field 'objects[0].transform.position[1]'"}};
+  for (const auto& [file, words] : files) {
+    try {
+      LoadScene(std::string_view(file));
+      ADD_FAILURE() << file << ": loaded";
+    } catch (const SceneError& e) {
+      EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(words), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_EQ(Scene::Current(), nullptr);
 }
 
 TEST_F(LoaderTest, AFailedInstantiateLeavesTheSceneAsItWas) {

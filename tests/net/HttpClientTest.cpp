@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,26 @@ std::string SmallJpeg() {
   std::string out;
   stbi_write_jpg_to_func(&AppendTo, &out, 8, 4, 3, rgb.data(), 90);
   return out;
+}
+
+// A 16-bit greyscale PGM of 64x64 cut off after its header: 23 bytes.
+std::string TruncatedPgm() {
+  return std::string("P5\n64 64\n65535\n\x12\x34\x56\x78\x9a\xbc\xde", 23);
+}
+
+std::span<const std::uint8_t> Bytes(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// A JPEG whose frame header claims another size (the SOF0 marker's height and width).
+std::string JpegClaiming(int width, int height) {
+  std::string jpeg = SmallJpeg();
+  const auto sof = jpeg.find("\xff\xc0");
+  jpeg[sof + 5] = static_cast<char>(height >> 8);
+  jpeg[sof + 6] = static_cast<char>(height & 0xff);
+  jpeg[sof + 7] = static_cast<char>(width >> 8);
+  jpeg[sof + 8] = static_cast<char>(width & 0xff);
+  return jpeg;
 }
 
 class HttpClientTest : public ::testing::Test {
@@ -183,6 +204,7 @@ TEST_F(HttpClientTest, PicturesAreDecodedAndReencodedAsPng) {
   server.Set("/a.png", Route{200, SmallPng(3, 2), "", 0ms});
   server.Set("/b.jpg", Route{200, SmallJpeg(), "", 0ms});
   server.Set("/junk", Route{200, "<html>not a picture</html>", "", 0ms});
+  server.Set("/p.pgm", Route{200, TruncatedPgm(), "", 0ms});
   HttpClient client(queue.Poster());
 
   const PictureResult png = PictureNow(client, server.Url("/a.png"));
@@ -200,8 +222,57 @@ TEST_F(HttpClientTest, PicturesAreDecodedAndReencodedAsPng) {
   EXPECT_FALSE(junk.picture.has_value());
   EXPECT_FALSE(junk.error.empty());
 
+  // Served again and again, as the avatar is: refused each time, never decoded.
+  for (int i = 0; i < 8; ++i) {
+    const PictureResult pgm = PictureNow(client, server.Url("/p.pgm"));
+    EXPECT_FALSE(pgm.picture.has_value());
+    EXPECT_NE(pgm.error.find("neither PNG nor JPEG"), std::string::npos) << pgm.error;
+  }
+
   const PictureResult missing = PictureNow(client, server.Url("/none.png"));
   EXPECT_FALSE(missing.picture.has_value());
+}
+
+TEST(DecodePicture, OnlyWholePngAndJpegWithinTheSizeCapDecode) {
+  const std::string png = SmallPng(5, 3);
+  const std::string jpeg = SmallJpeg();
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* error;  // nullptr: decodes
+  };
+  const Case cases[] = {
+      {"png", png, nullptr},
+      {"jpeg", jpeg, nullptr},
+      {"truncated 16-bit pgm", TruncatedPgm(), "neither PNG nor JPEG"},
+      {"gif", "GIF89a\x01\x00\x01\x00\x80\x00\x00", "neither PNG nor JPEG"},
+      {"bmp", "BM" + std::string(60, '\0'), "neither PNG nor JPEG"},
+      {"png signature alone", png.substr(0, 8), "PNG does not decode"},
+      {"truncated png", png.substr(0, png.size() - 20), "PNG does not decode"},
+      {"png with a damaged chunk", png.substr(0, 40) + "zz" + png.substr(42),
+       "PNG does not decode"},
+      {"truncated jpeg", jpeg.substr(0, jpeg.size() / 2), "JPEG does not decode"},
+      {"jpeg header alone", jpeg.substr(0, 3), "JPEG does not decode"},
+      {"png too wide", SmallPng(net::kMaxPictureSide + 1, 1), "size out of range: 4097x1"},
+      {"jpeg claiming a huge canvas", JpegClaiming(60000, 60000), "size out of range"},
+      {"empty", "", "empty"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    const auto picture = net::DecodePicture(Bytes(c.bytes), &error);
+    if (c.error == nullptr) {
+      ASSERT_TRUE(picture.has_value()) << c.name << ": " << error;
+      EXPECT_EQ(std::string(picture->png.begin(), picture->png.begin() + 4), "\x89PNG") << c.name;
+    } else {
+      EXPECT_FALSE(picture.has_value()) << c.name;
+      EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+    }
+  }
+  // The pixels come through unchanged.
+  const auto again = net::DecodePicture(Bytes(png));
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(net::DecodePicture(again->png), again);
+  EXPECT_EQ(again->png, std::vector<std::uint8_t>(png.begin(), png.end()));
 }
 
 TEST(DecodePicture, RefusesTruncatedAndOversizedPictures) {

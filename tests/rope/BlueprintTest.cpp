@@ -87,10 +87,38 @@ INSTANTIATE_TEST_SUITE_P(
             R"({"radius": 1e300, "activeCount": 1, "positions": [[0,0,0]], "groups": [{"particles": [0]}]})",
             "radius"},
         BadCase{
+            "RadiusPastADouble",
+            R"({"radius": 1e400, "activeCount": 1, "positions": [[0,0,0]], "groups": [{"particles": [0]}]})",
+            "radius"},
+        BadCase{
             "FractionalIndex",
             R"({"radius": 0.1, "activeCount": 1, "positions": [[0,0,0]], "groups": [{"particles": [0.5]}]})",
             "groups[0].particles"}),
     [](const ::testing::TestParamInfo<BadCase>& p) { return std::string(p.param.name); });
+
+// A layout of `count` particles in a line, all active.
+std::string Line(int count) {
+  std::string positions;
+  for (int i = 0; i < count; ++i)
+    positions += (i > 0 ? ",[" : "[") + std::to_string(i * 0.01) + ",0,0]";
+  return R"({"radius": 0.005, "activeCount": )" + std::to_string(count) + R"(, "positions": [)" +
+         positions + R"(], "groups": [{"particles": [0]}]})";
+}
+
+TEST(RopeBlueprint, ParticleCountIsCapped) {
+  EXPECT_EQ(Blueprint::Parse(Line(kMaxParticles), "max").ActiveCount(), kMaxParticles);
+  for (int count : {kMaxParticles + 1, 100'000}) {
+    try {
+      Blueprint::Parse(Line(count), "Blueprints/Hongb/Rope1/9");
+      ADD_FAILURE() << count << " particles accepted";
+    } catch (const BlueprintError& e) {
+      EXPECT_NE(std::string(e.what()).find("Blueprints/Hongb/Rope1/9: positions: "),
+                std::string::npos)
+          << e.what();
+    }
+  }
+  EXPECT_THROW(Blueprint::Straight({0, 0, 0}, {1, 0, 0}, kMaxParticles + 1, 0.01f), BlueprintError);
+}
 
 TEST(RopeBlueprint, MissingFileIsAClearError) {
   EXPECT_THROW(Blueprint::Load(std::string(RG_FIXTURES_DIR) + "/rope/none.json"), BlueprintError);

@@ -21,6 +21,12 @@ namespace {
   if (!save->Writable()) _exit(3);
   int value = save->Prefs().GetInt("counter", 0);
   std::vector<int> recent = save->Objects().GetIntList("recent").value_or(std::vector<int>{});
+  // The writer before may have died between its two sets: catch the list up first, or two
+  // such deaths in a row would leave it two behind the counter.
+  if (value > 0 && (recent.empty() || recent.back() < value)) {
+    recent.push_back(value);
+    if (!save->Objects().SetIntList("recent", recent)) _exit(6);
+  }
   for (;;) {
     ++value;
     if (!save->Prefs().SetInt("counter", value)) _exit(4);

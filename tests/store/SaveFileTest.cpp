@@ -15,12 +15,14 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
+#include "tests/store/RawSql.h"
 #include "tests/store/TempDir.h"
 
 namespace fs = std::filesystem;
 using platform::LogCapture;
 using platform::LogLevel;
 using store::SaveFile;
+using testing_support::RawExec;
 using testing_support::TempDir;
 
 namespace {
@@ -33,15 +35,6 @@ void WriteFile(const fs::path& path, const std::string& bytes) {
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void RawExec(const fs::path& file, const char* sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-  char* error = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
-  sqlite3_free(error);
-  sqlite3_close(db);
 }
 
 std::vector<fs::path> BrokenFiles(const fs::path& dir) {

@@ -88,6 +88,10 @@ TEST(DataTableLoader, AddDataOfAnotherTypeAppendsAnEmptyRow) {
 }
 
 TEST(DataTableLoader, ErrorsNameFileRowAndColumn) {
+  // A mistyped column nested 50,000 deep: it must be refused, not dumped into the message.
+  const std::string deep =
+      "[{\"id\": 1, \"name\": \"a\", \"weight\": 1, \"tags\": " + std::string(50'000, '[') +
+      std::string(50'000, ']') + "}]";
   struct Case {
     const char* name;
     const char* json;  // nullptr: no file at all
@@ -116,6 +120,9 @@ TEST(DataTableLoader, ErrorsNameFileRowAndColumn) {
        "expected a number"},
       {"rejected by the row type", "[{\"id\": 1, \"name\": \"a\", \"weight\": -1, \"tags\": []}]",
        1, "weight", "cannot be negative"},
+      {"number beyond double", "[{\"id\": 1, \"name\": \"a\", \"weight\": 1e400}]", 0, "",
+       "field '[0].weight': [json.exception.out_of_range.406] number overflow"},
+      {"nesting too deep", deep.c_str(), 0, "", "field '[0].tags[0][0]"},
       {"duplicate key",
        "[{\"id\": 1, \"name\": \"a\", \"weight\": 1, \"tags\": []},"
        " {\"id\": 2, \"name\": \"b\", \"weight\": 1, \"tags\": []},"

@@ -101,7 +101,7 @@ TEST_F(PackageTest, RefusesPathsOutsideTheAssets) {
 struct BadCase {
   const char* name;
   const char* packageJson;
-  const char* viewJson;
+  std::string viewJson;
   std::vector<const char*> expected;  // fragments of the message
 };
 
@@ -196,6 +196,19 @@ INSTANTIATE_TEST_SUITE_P(
             kPkg,
             R"({"children":[{"name":"l","type":"list","item":"ui://Bad/Btn","numItems":500000}]})",
             {"View.json", "child \"l\"", "'numItems' is over 1000"}},
+        BadCase{"numberPastADouble",
+                kPkg,
+                R"({"children":[{"name":"g","type":"graph","xy":[1,1e400]}]})",
+                {"FGUI/Bad/View.json", "field 'children[0].xy[1]'", "number overflow"}},
+        BadCase{"numberPastAFloat",
+                kPkg,
+                R"({"children":[{"name":"g","type":"graph","alpha":1e300}]})",
+                {"View.json", "child \"g\"", "'alpha'"}},
+        BadCase{"nestedTooDeep",
+                kPkg,
+                "{\"children\":[{\"name\":\"g\",\"type\":\"graph\",\"xy\":" +
+                    std::string(50000, '[') + std::string(50000, ']') + "}]}",
+                {"View.json", "nested deeper than 100 levels"}},
         BadCase{"groupsInARing",
                 kPkg,
                 R"({"children":[{"name":"a","type":"group","group":"b"},
@@ -241,3 +254,47 @@ INSTANTIATE_TEST_SUITE_P(
                    {"target":"a","type":"alpha","to":1,"ease":"Wobbly"}]}]})",
                 {"View.json", "transition \"t0\", item #0", "unknown ease 'Wobbly'"}}),
     [](const ::testing::TestParamInfo<BadCase>& p) { return std::string(p.param.name); });
+
+// Components holding components multiply: each of C0..C5 holds ten of the next, a million
+// objects from a few hundred bytes. The package is refused at load, naming the component.
+TEST_F(PackageTest, ComponentsThatWouldBuildTooManyObjectsAreRefused) {
+  const auto dir = std::filesystem::path(::testing::TempDir()) / "uikit_multiplying";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "FGUI" / "Many");
+  std::ofstream(dir / "FGUI" / "Many" / "package.json") << R"({"name":"Many"})";
+  const auto write = [&](int levels, int fanOut) {
+    for (int i = 0; i < levels; ++i) {
+      std::string children;
+      for (int k = 0; k < fanOut && i + 1 < levels; ++k) {
+        children += std::string(k > 0 ? "," : "") + R"({"name":"n)" + std::to_string(k) +
+                    R"(","type":"component","src":"C)" + std::to_string(i + 1) + R"("})";
+      }
+      std::ofstream(dir / "FGUI" / "Many" / ("C" + std::to_string(i) + ".json"))
+          << R"({"children":[)" + children + "]}";
+    }
+  };
+  Packages::SetAssetsRoot(dir);
+  write(3, 10);
+  ASSERT_NO_THROW(Packages::Load("FGUI/Many"));
+  EXPECT_NE(Packages::CreateObject("Many", "C0"), nullptr);
+  Packages::Clear();
+
+  const std::tuple<int, int, const char*> cases[] = {
+      {7, 10, "component \"C2\" would build more than 10000 objects"},
+      {18, 1, "component \"C0\" nests components deeper than 16 levels"}};
+  for (const auto& [levels, fanOut, words] : cases) {
+    std::filesystem::remove_all(dir / "FGUI" / "Many");
+    std::filesystem::create_directories(dir / "FGUI" / "Many");
+    std::ofstream(dir / "FGUI" / "Many" / "package.json") << R"({"name":"Many"})";
+    write(levels, fanOut);
+    try {
+      Packages::Load("FGUI/Many");
+      ADD_FAILURE() << words << ": loaded";
+    } catch (const PackageError& e) {
+      EXPECT_NE(std::string(e.what()).find(words), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("FGUI/Many/C"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(Packages::Get("Many"), nullptr);
+  }
+  std::filesystem::remove_all(dir);
+}

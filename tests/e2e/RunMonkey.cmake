@@ -1,0 +1,20 @@
+# Runs the monkey on an empty save: cmake -DGAME=... -DSEED=... -DACTIONS=... -DDATA=...
+#   [-DASSETS=DIR] [-DEXPECT_FAULT=ON]: with EXPECT_FAULT the run must find an escaped error
+#   and print the steps that replay it.
+file(REMOVE_RECURSE ${DATA})
+file(MAKE_DIRECTORY ${DATA})
+set(args --headless --data-dir ${DATA} --monkey ${SEED} --actions ${ACTIONS})
+if(ASSETS)
+  list(APPEND args --assets ${ASSETS})
+endif()
+execute_process(COMMAND ${GAME} ${args} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(EXPECT_FAULT)
+  if(NOT rc EQUAL 1 OR NOT err MATCHES "an exception escaped|threw" OR NOT err MATCHES "replays them")
+    message(FATAL_ERROR "the monkey missed the broken window (exit ${rc}):\n${out}\n${err}")
+  endif()
+  message(STATUS "found as expected")
+elseif(NOT rc EQUAL 0)
+  message(FATAL_ERROR "monkey seed ${SEED} failed (exit ${rc}):\n${err}")
+else()
+  message(STATUS "${out}")
+endif()
