@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "game/puzzle/RuntimeRope.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Time.h"
@@ -37,6 +38,8 @@ void RopeSolver::Load(engine::Fields& fields) {
   fields.Get("friction", def_.friction);
   fields.Get("bendCompliance", def_.bendCompliance);
   fields.Get("gravity", def_.gravity);
+  // The report is exact where the ropes judge touching.
+  def_.contactFloor = RuntimeRope::kTouching;
   if (fields.Has("groundY")) {
     float y = 0.0f;
     fields.Get("groundY", y);

@@ -140,7 +140,7 @@ void RuntimeRope::RemoveParticleCollision() {
 
 void RuntimeRope::Solver_OnParticleCollision(rope::Solver& s, const std::vector<rope::Contact>& e) {
   for (const rope::Contact& c : e) {
-    if (c.distance >= 0.01f) continue;
+    if (c.distance >= kTouching) continue;
     const rope::Actor* owner = s.ActorOf(c.particleA);
     if (owner && owner->Name() == ropeName) {
       hasCollision = true;

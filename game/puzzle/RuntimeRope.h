@@ -37,6 +37,8 @@ class RuntimeRope : public engine::Component {
   bool isRemove = false;
   bool isShou = false;
 
+  // Closer than this (surface to surface) a rope touches another.
+  static constexpr float kTouching = 0.01f;
   // Retraction speed, rest-length units a second.
   static constexpr float kShrinkSpeed = 7.5f;
   // A listening rope that still lies against another waits this many reports for it to slide
