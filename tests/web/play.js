@@ -20,10 +20,11 @@ const scale = 2;
 // Frames the game runs before a picture, so ropes and tweens have settled on both sides.
 const settleFrames = 180;
 // Pixels further apart than this (0-255, any channel) count as different; the share of them
-// allowed covers what the two renderers legitimately differ in: the day's figures drawn from
-// the clock, antialiasing and the ropes' last wobble.
+// allowed covers what the two runs legitimately differ in: the day's figures and the names the
+// game draws at random, a pulsing button caught at another moment, antialiasing and the
+// ropes' last wobble. The test also shows the measure tells two screens apart.
 const pixelThreshold = 64;
-const allowedShare = 0.06;
+const allowedShare = 0.1;
 
 let passed = 0;
 let failed = 0;
@@ -37,13 +38,13 @@ function check(ok, what) {
   }
 }
 
-async function launch(profile) {
+async function launch(profile, touch = false) {
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: browserPath,
     headless: true,
     viewport,
     deviceScaleFactor: scale,
-    hasTouch: false,
+    hasTouch: touch,
     args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
            '--no-first-run', '--disable-background-timer-throttling'],
   });
@@ -100,6 +101,18 @@ async function click(page, target) {
   await page.mouse.down();
   await waitFrames(page, 2);
   await page.mouse.up();
+  await waitFrames(page, 2);
+}
+
+// A finger's tap where the game shows `target`.
+async function tap(page, target) {
+  const at = await page.evaluate((t) => {
+    const where = Module.ccall('rg_locate', 'number', ['string'], [t]);
+    return JSON.parse(Module.UTF8ToString(where));
+  }, target);
+  if (at.error) throw new Error(`cannot tap ${target}: ${at.error}`);
+  const state = await dump(page);
+  await page.touchscreen.tap(at.x / scale, (state.screen[1] - at.y) / scale);
   await waitFrames(page, 2);
 }
 
@@ -186,11 +199,26 @@ async function main() {
     // Every write goes back to IndexedDB once its frame is over.
     await run.page.waitForFunction(() => (Module.rgSaveFlushes || 0) > 0, null, { timeout: 10000 });
     await waitFrames(run.page, 30);
+
+    // The offline copy: the service worker has cached every file of the build.
+    const cached = await run.page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      for (let i = 0; i < 100; i++) {
+        const keys = await caches.keys();
+        if (keys.length > 0) {
+          const entries = await (await caches.open(keys[0])).keys();
+          if (entries.length >= 8) return entries.length;
+        }
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      return 0;
+    });
+    check(cached >= 8, `the service worker keeps the build for offline play (${cached} files)`);
     const firstErrors = run.errors.slice();
     await run.context.close();
 
-    // The browser again on the same profile: the save is there, the main screen shows.
-    run = await launch(profile);
+    // The browser again on the same profile, a phone's this time: the save is there.
+    run = await launch(profile, true);
     opened = await open(run.page);
     console.log(`figure: first frame ${opened.ms} ms after navigation (warm cache), game's own ` +
                 `${(opened.state.firstFrameSeconds * 1000).toFixed(0)} ms`);
@@ -198,10 +226,39 @@ async function main() {
     check(state.prefs.currLevel === 2 && Math.abs(state.prefs.golds - 66.66) < 0.001,
           `the save survives a browser restart (currLevel ${state.prefs.currLevel}, ` +
           `golds ${state.prefs.golds})`);
-    await compare(run.page, await shoot(run.page, 'main'), nativeMain, 'the main screen');
+    const main = await shoot(run.page, 'main');
+    await compare(run.page, main, nativeMain, 'the main screen');
+    const other = await difference(run.page, main, nativeLevel);
+    console.log(`figure: the main screen differs from the desktop's level 1 in ` +
+                `${(other.share * 100).toFixed(2)}% of pixels`);
+    check(other.share > 2 * allowedShare, 'the comparison tells the main screen from level 1');
     state = await waitFrames(run.page, 120);
     console.log(`figure: main screen frame CPU ${state.frameCpuMs.toFixed(2)} ms ` +
                 `(mean of the last 120 frames)`);
+
+    // The phone's Back key (the browser's back) asks to leave; a finger answers no, then
+    // starts the next level.
+    await run.page.evaluate(() => history.back());
+    await waitFor(run.page, 'the exit dialog', (s) => s.windows.includes('ExitView'));
+    await waitFrames(run.page, 30);
+    await tap(run.page, 'ExitView/btnNo');
+    await waitFor(run.page, 'the dialog gone', (s) => !s.windows.includes('ExitView'));
+    await waitFrames(run.page, 30);
+    await tap(run.page, 'MainView/btnStart');
+    state = await waitFor(run.page, 'level 2', (s) => s.windows.includes('GameView'));
+    check(state.session.currLevel === 2, 'Back and taps work by touch: level 2 opens');
+    state = await waitFrames(run.page, 150);
+    console.log(`figure: level 2 (${state.session.currRopes.length} ropes) frame CPU ` +
+                `${state.frameCpuMs.toFixed(2)} ms (mean of the last 120 frames)`);
+
+    // Offline: the page and the game load from the service worker's copy.
+    await run.context.setOffline(true);
+    await run.page.reload();
+    await run.page.waitForFunction(() => window.Module && Module.calledRun, null, { timeout: 60000 });
+    state = await waitFor(run.page, 'the first frame offline', (s) => s.frames > 0, 60000);
+    check(state.prefs.currLevel === 2, 'the game plays offline from its cached copy');
+    await run.context.setOffline(false);
+
     const errors = firstErrors.concat(run.errors);
     for (const e of errors) console.log(e);
     check(errors.length === 0, `the page logs no error (${errors.length})`);
