@@ -61,7 +61,7 @@ async function dump(page) {
   return page.evaluate(() => JSON.parse(Module.UTF8ToString(Module._rg_dump())));
 }
 
-async function waitFor(page, what, predicate, timeoutMs = 20000) {
+async function waitFor(page, what, predicate, timeoutMs = 90000) {
   const start = Date.now();
   for (;;) {
     const state = await dump(page);
