@@ -26,6 +26,13 @@ const settleFrames = 180;
 const pixelThreshold = 64;
 const allowedShare = 0.1;
 
+// The figures go to the output too, and to figures.txt beside the pictures.
+const figures = [];
+function figure(text) {
+  figures.push(text);
+  console.log(`figure: ${text}`);
+}
+
 let passed = 0;
 let failed = 0;
 function check(ok, what) {
@@ -160,7 +167,7 @@ async function difference(page, a, b) {
 
 async function compare(page, shot, native, what) {
   const d = await difference(page, shot, native);
-  console.log(`figure: ${what} differs from the desktop in ${(d.share * 100).toFixed(2)}% of ` +
+  figure(`${what} differs from the desktop in ${(d.share * 100).toFixed(2)}% of ` +
               `pixels (${d.size})`);
   check(d.share <= allowedShare, `${what} matches the desktop build within ` +
         `${allowedShare * 100}% of pixels`);
@@ -173,7 +180,7 @@ async function main() {
     // A new player: the tutorial level opens by itself.
     let run = await launch(profile);
     let opened = await open(run.page);
-    console.log(`figure: first frame ${opened.ms} ms after navigation (cold), game's own ` +
+    figure(`first frame ${opened.ms} ms after navigation (cold), game's own ` +
                 `${(opened.state.firstFrameSeconds * 1000).toFixed(0)} ms`);
     let state = await waitFor(run.page, 'level 1', (s) => s.windows.includes('GameView'));
     check(state.session && state.session.currLevel === 1, 'a new player starts on level 1');
@@ -220,7 +227,7 @@ async function main() {
     // The browser again on the same profile, a phone's this time: the save is there.
     run = await launch(profile, true);
     opened = await open(run.page);
-    console.log(`figure: first frame ${opened.ms} ms after navigation (warm cache), game's own ` +
+    figure(`first frame ${opened.ms} ms after navigation (warm cache), game's own ` +
                 `${(opened.state.firstFrameSeconds * 1000).toFixed(0)} ms`);
     state = await waitFor(run.page, 'the main screen', (s) => s.windows.includes('MainView'));
     check(state.prefs.currLevel === 2 && Math.abs(state.prefs.golds - 66.66) < 0.001,
@@ -229,11 +236,11 @@ async function main() {
     const main = await shoot(run.page, 'main');
     await compare(run.page, main, nativeMain, 'the main screen');
     const other = await difference(run.page, main, nativeLevel);
-    console.log(`figure: the main screen differs from the desktop's level 1 in ` +
+    figure(`the main screen differs from the desktop's level 1 in ` +
                 `${(other.share * 100).toFixed(2)}% of pixels`);
     check(other.share > 2 * allowedShare, 'the comparison tells the main screen from level 1');
     state = await waitFrames(run.page, 120);
-    console.log(`figure: main screen frame CPU ${state.frameCpuMs.toFixed(2)} ms ` +
+    figure(`main screen frame CPU ${state.frameCpuMs.toFixed(2)} ms ` +
                 `(mean of the last 120 frames)`);
 
     // The phone's Back key (the browser's back) asks to leave; a finger answers no, then
@@ -248,7 +255,7 @@ async function main() {
     state = await waitFor(run.page, 'level 2', (s) => s.windows.includes('GameView'));
     check(state.session.currLevel === 2, 'Back and taps work by touch: level 2 opens');
     state = await waitFrames(run.page, 150);
-    console.log(`figure: level 2 (${state.session.currRopes.length} ropes) frame CPU ` +
+    figure(`level 2 (${state.session.currRopes.length} ropes) frame CPU ` +
                 `${state.frameCpuMs.toFixed(2)} ms (mean of the last 120 frames)`);
 
     // Offline: the page and the game load from the service worker's copy.
@@ -274,6 +281,7 @@ main()
     console.log(`FAILED: ${e.stack || e}`);
   })
   .finally(() => {
+    if (outDir) fs.writeFileSync(path.join(outDir, 'figures.txt'), figures.join('\n') + '\n');
     console.log(`${passed} passed, ${failed} failed`);
     process.exit(failed === 0 ? 0 : 1);
   });
