@@ -35,3 +35,9 @@ add_custom_command(TARGET ropegame POST_BUILD
   COMMENT "Laying out the page"
   VERBATIM)
 add_dependencies(ropegame makeicon)
+
+# The rope replay the browser test runs under node beside its native build.
+add_executable(rope_replay ${CMAKE_SOURCE_DIR}/tests/web/RopeReplay.cpp)
+target_compile_options(rope_replay PRIVATE ${RG_WARNINGS})
+target_include_directories(rope_replay PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(rope_replay PRIVATE rope)
