@@ -41,3 +41,11 @@ add_executable(rope_replay ${CMAKE_SOURCE_DIR}/tests/web/RopeReplay.cpp)
 target_compile_options(rope_replay PRIVATE ${RG_WARNINGS})
 target_include_directories(rope_replay PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(rope_replay PRIVATE rope)
+
+# Level 1 replayed headless, for the same comparison.
+add_executable(level_replay ${CMAKE_SOURCE_DIR}/tests/web/LevelReplay.cpp)
+target_compile_options(level_replay PRIVATE ${RG_WARNINGS})
+target_include_directories(level_replay PRIVATE ${CMAKE_SOURCE_DIR})
+rg_link_game_whole(level_replay)
+target_link_libraries(level_replay PRIVATE ropegame_app)
+target_link_options(level_replay PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1)
