@@ -40,7 +40,7 @@ add_dependencies(ropegame makeicon)
 add_executable(rope_replay ${CMAKE_SOURCE_DIR}/tests/web/RopeReplay.cpp)
 target_compile_options(rope_replay PRIVATE ${RG_WARNINGS})
 target_include_directories(rope_replay PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(rope_replay PRIVATE rope)
+target_link_libraries(rope_replay PRIVATE rope base)
 
 # Level 1 replayed headless, for the same comparison.
 add_executable(level_replay ${CMAKE_SOURCE_DIR}/tests/web/LevelReplay.cpp)

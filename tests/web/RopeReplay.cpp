@@ -1,12 +1,14 @@
 // rope_replay: the rope solver's three-rope scene (the one the golden hash holds) driven for
-// 300 steps by arithmetic alone, printing a hash of every particle every 50 steps. Built for
-// the desktop and for the web, its two outputs must be the same to the bit: the solver calls
-// no libm function whose last bit differs between them. The driver is a triangle wave, not a
-// sine, because the platforms' sinf differ in the last bit on some inputs.
+// 300 steps by arithmetic alone, printing a hash of every particle every 50 steps, and first a
+// hash of platform::Sin, Cos and Exp2 over many inputs. Built for the desktop and for the web,
+// its two outputs must be the same to the bit: the solver calls no libm function whose last
+// bit differs between them, and our own functions promise the same bits everywhere. The driver
+// is a triangle wave, not std::sin, whose last bit differs between the platforms.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
+#include "platform/base/Math.h"
 #include "platform/rope/Solver.h"
 #include "tests/rope/RopeScene.h"
 
@@ -16,6 +18,21 @@ using namespace rope;
 using rope::testing::AddRope;
 
 constexpr float kDt = 1.0f / 60.0f;
+
+std::uint64_t Mix(std::uint64_t h, float v) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &v, sizeof bits);
+  return (h ^ bits) * 1099511628211ull;
+}
+
+std::uint64_t HashMath() {
+  std::uint64_t h = 1469598103934665603ull;
+  for (int i = -50000; i <= 50000; ++i) {
+    const float x = static_cast<float>(i) * 0.00731f;
+    h = Mix(Mix(Mix(h, platform::Sin(x)), platform::Cos(x)), platform::Exp2(x * 0.03f));
+  }
+  return h;
+}
 
 std::uint64_t HashPositions(const Solver& solver) {
   std::uint64_t h = 1469598103934665603ull;
@@ -38,6 +55,7 @@ float Triangle(float x) {
 }  // namespace
 
 int main() {
+  std::printf("math: %016llx\n", static_cast<unsigned long long>(HashMath()));
   Solver solver;
   solver.Ground({});
   auto a = AddRope(solver, {-1, 0.3f, 0}, {1, 0.05f, 0}, 30, 0.05f, 0, true, true);
