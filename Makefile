@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 TEST_PRESETS := dev asan
 
-.PHONY: all bootstrap configure-% build-% test test-% bench run fuzz format clean
+.PHONY: all bootstrap configure-% build-% test test-% bench run fuzz format clean web web-serve
 
 all: build-dev
 
@@ -33,6 +33,14 @@ fuzz: bootstrap
 
 run: build-release
 	@scripts/run-game build/release/bin
+
+# The browser version in build/web (the C libraries are built once, into ~/.cache/ropegame-web).
+web: bootstrap
+	@JOBS=$(JOBS) scripts/web-build
+
+# Serves build/web on http://127.0.0.1:8080/ (PORT=... for another).
+web-serve: web
+	@scripts/web-serve build/web $(or $(PORT),8080)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

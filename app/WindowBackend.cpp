@@ -49,8 +49,6 @@ constexpr int kDecorationHeight = 48;
 constexpr double kPrewarmAfterResize = 0.3;
 // What the prewarm may take of a frame.
 constexpr double kPrewarmBudget = 0.004;
-// A paused window wakes this often to read its events.
-constexpr int kPausedWaitMs = 100;
 
 double SecondsSince(Clock::time_point t) {
   return std::chrono::duration<double>(Clock::now() - t).count();
@@ -171,7 +169,7 @@ class SdlWindowBackend final : public WindowBackend {
   // the resume notice.
   bool PausedFrame() {
     // Nothing changes until something happens: sleep rather than spin.
-    SDL_WaitEventTimeout(nullptr, kPausedWaitMs);
+    if (settings_.pausedWaitMs > 0) SDL_WaitEventTimeout(nullptr, settings_.pausedWaitMs);
     Pump();
     lastFrame_.reset();  // the time away is not one long frame
     nextFrameAt_.reset();

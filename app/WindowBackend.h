@@ -25,8 +25,12 @@ struct WindowSettings {
   int height = 0;
   bool visible = true;
   bool vsync = true;
-  // Sleep out the rest of a frame the swap did not wait for (off for benchmarks).
+  // Sleep out the rest of a frame the swap did not wait for (off for benchmarks, and in a
+  // browser, whose frame callback does the pacing).
   bool pace = true;
+  // How long a paused window waits for its next event in a frame; 0 where the caller's loop
+  // must never block (a browser's frame callback).
+  int pausedWaitMs = 100;
   // The SDL_mixer player (silent when no device opens); off: always silent.
   bool audio = true;
 };

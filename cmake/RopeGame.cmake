@@ -20,10 +20,18 @@ if(RG_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-find_package(GTest REQUIRED)
-find_package(benchmark REQUIRED)
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/Web.cmake)
+endif()
+
+if(RG_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+  include(GoogleTest)
+endif()
+if(RG_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
 find_package(nlohmann_json REQUIRED)
-include(GoogleTest)
 
 # rg_library(NAME SOURCES... [DEPS ...] [PUBLIC_DEPS ...])
 # A platform library: namespace-owned folder, includes rooted at the project root.

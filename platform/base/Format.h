@@ -13,4 +13,8 @@ std::string FormatTwoDecimals(float value);
 std::string FormatGeneral(float value);
 std::string FormatShortest(float value);
 
+// FormatShortest without std::to_chars for floats (older standard libraries lack it, the web
+// build's among them): the same text, from printf digits checked by reading them back.
+std::string FormatShortestPortable(float value);
+
 }  // namespace platform

@@ -1,7 +1,10 @@
 #include "platform/base/Text.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <string>
 #include <system_error>
 
 namespace platform {
@@ -44,12 +47,51 @@ std::optional<float> ParseFloat(std::string_view text) {
     if (!text.empty() && text.front() == '-') return std::nullopt;
   }
   if (text.empty()) return std::nullopt;
+#if defined(__cpp_lib_to_chars)
   float value = 0;
   const auto [ptr, ec] =
       std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
   if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(value)) {
     return std::nullopt;
   }
+  return value;
+#else
+  return ParseFloatPortable(text);
+#endif
+}
+
+std::optional<float> ParseFloatPortable(std::string_view text) {
+  // What from_chars takes: [-]digits[.digits][e[+-]digits], a digit somewhere before the
+  // exponent; strtof alone would also take spaces, signs after the first, hex and "inf".
+  size_t i = 0;
+  const auto digitsFrom = [&text](size_t at) {
+    size_t n = 0;
+    while (at + n < text.size() && text[at + n] >= '0' && text[at + n] <= '9')
+      ++n;
+    return n;
+  };
+  if (i < text.size() && text[i] == '-') ++i;
+  size_t mantissa = digitsFrom(i);
+  i += mantissa;
+  if (i < text.size() && text[i] == '.') {
+    const size_t fraction = digitsFrom(i + 1);
+    i += 1 + fraction;
+    mantissa += fraction;
+  }
+  if (mantissa == 0) return std::nullopt;
+  size_t end = i;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    const size_t exponent = digitsFrom(j);
+    if (exponent > 0) end = j + exponent;  // a bare "e" is not part of the number
+  }
+  if (end != text.size()) return std::nullopt;
+  const std::string copy(text);
+  errno = 0;
+  const float value = std::strtof(copy.c_str(), nullptr);
+  // Out of range is an overflow or a fall to zero; a subnormal result still reads.
+  if (!std::isfinite(value) || (errno == ERANGE && value == 0.0f)) return std::nullopt;
   return value;
 }
 

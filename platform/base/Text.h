@@ -17,4 +17,8 @@ std::optional<float> ParseFloat(std::string_view text);
 std::vector<std::string> Split(std::string_view text, char separator);
 std::string_view Trim(std::string_view text);
 
+// ParseFloat's number grammar read without std::from_chars for floats (the web build's
+// standard library lacks it), on text already trimmed and without a leading '+'.
+std::optional<float> ParseFloatPortable(std::string_view text);
+
 }  // namespace platform

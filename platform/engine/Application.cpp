@@ -70,7 +70,8 @@ void Application::DeliverPauseNotices(Scene* scene) {
     if (paused == S().paused) continue;  // a repeated notice changes nothing
     S().paused = paused;
     const auto listeners = S().listeners;
-    for (const auto& [id, listener] : listeners) {
+    for (const auto& entry : listeners) {
+      const auto& listener = entry.second;  // a lambda may not capture a structured binding
       Guarded([&] { listener(paused); }, [] { return std::string("pause listener"); });
     }
     if (scene) scene->BroadcastApplicationPause(paused);

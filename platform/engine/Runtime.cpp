@@ -79,8 +79,10 @@ void Runtime::Replace(std::unique_ptr<Scene> next) {
   replacing_ = false;
   if (!scene_) return;
   const auto listeners = sceneListeners_;
-  for (const auto& [id, listener] : listeners)
+  for (const auto& entry : listeners) {
+    const auto& listener = entry.second;  // a lambda may not capture a structured binding
     Guarded([&] { listener(*scene_); }, [] { return std::string("scene loaded listener"); });
+  }
 }
 
 void Runtime::LoadScene(std::string_view resourcePath) {

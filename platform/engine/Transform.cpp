@@ -5,6 +5,7 @@
 #include <glm/gtx/euler_angles.hpp>
 #include <stdexcept>
 
+#include "platform/base/Math.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Scene.h"
 
@@ -24,9 +25,12 @@ float Wrap360(float degrees) {
 
 glm::quat EulerToQuat(glm::vec3 degrees) {
   const glm::vec3 r = glm::radians(degrees);
-  return glm::normalize(glm::angleAxis(r.y, glm::vec3(0, 1, 0)) *
-                        glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
-                        glm::angleAxis(r.z, glm::vec3(0, 0, 1)));
+  // glm::angleAxis with our own sine and cosine: the same rotation, to the bit, everywhere.
+  const auto axisAngle = [](float radians, glm::vec3 axis) {
+    return glm::quat(platform::Cos(radians * 0.5f), axis * platform::Sin(radians * 0.5f));
+  };
+  return glm::normalize(axisAngle(r.y, glm::vec3(0, 1, 0)) * axisAngle(r.x, glm::vec3(1, 0, 0)) *
+                        axisAngle(r.z, glm::vec3(0, 0, 1)));
 }
 
 glm::vec3 QuatToEuler(glm::quat rotation) {

@@ -17,16 +17,6 @@ void GlobalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 struct Transfer {
   std::string body;
   std::size_t limit = 0;
@@ -102,28 +92,6 @@ HttpResponse Fetch(const std::string& url, const HttpOptions& options,
 }
 
 }  // namespace
-
-bool IsFetchableUrl(std::string_view url) {
-  std::size_t rest = 0;
-  if (StartsWithNoCase(url, "http://")) {
-    rest = 7;
-  } else if (StartsWithNoCase(url, "https://")) {
-    rest = 8;
-  } else {
-    return false;
-  }
-  for (const char c : url) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || u == 0x7f) return false;
-  }
-  // A host must follow: something before the first '/', '?' or '#'.
-  const std::size_t end = url.find_first_of("/?#", rest);
-  const std::string_view authority =
-      url.substr(rest, end == std::string_view::npos ? std::string_view::npos : end - rest);
-  const std::size_t at = authority.rfind('@');
-  const std::string_view host = at == std::string_view::npos ? authority : authority.substr(at + 1);
-  return !host.empty() && host[0] != ':';
-}
 
 struct HttpClient::Worker {
   struct Job {

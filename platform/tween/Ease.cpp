@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/base/Math.h"
+
 namespace tween {
 namespace {
 
@@ -55,11 +57,11 @@ float Evaluate(Ease ease, float t) {
     case Ease::Linear:
       return t;
     case Ease::InSine:
-      return 1.0f - std::cos(t * kPi / 2.0f);
+      return 1.0f - platform::Cos(t * kPi / 2.0f);
     case Ease::OutSine:
-      return std::sin(t * kPi / 2.0f);
+      return platform::Sin(t * kPi / 2.0f);
     case Ease::InOutSine:
-      return -(std::cos(kPi * t) - 1.0f) / 2.0f;
+      return -(platform::Cos(kPi * t) - 1.0f) / 2.0f;
     case Ease::InQuad:
       return In(t, 2);
     case Ease::OutQuad:
@@ -85,12 +87,12 @@ float Evaluate(Ease ease, float t) {
     case Ease::InOutQuint:
       return InOut(t, 5);
     case Ease::InExpo:
-      return std::pow(2.0f, 10.0f * t - 10.0f);
+      return platform::Exp2(10.0f * t - 10.0f);
     case Ease::OutExpo:
-      return 1.0f - std::pow(2.0f, -10.0f * t);
+      return 1.0f - platform::Exp2(-10.0f * t);
     case Ease::InOutExpo:
-      return t < 0.5f ? std::pow(2.0f, 20.0f * t - 10.0f) / 2.0f
-                      : (2.0f - std::pow(2.0f, -20.0f * t + 10.0f)) / 2.0f;
+      return t < 0.5f ? platform::Exp2(20.0f * t - 10.0f) / 2.0f
+                      : (2.0f - platform::Exp2(-20.0f * t + 10.0f)) / 2.0f;
     case Ease::InCirc:
       return 1.0f - std::sqrt(1.0f - t * t);
     case Ease::OutCirc:
@@ -114,17 +116,17 @@ float Evaluate(Ease ease, float t) {
     }
     case Ease::InElastic: {
       constexpr float c = 2.0f * kPi / 3.0f;
-      return -std::pow(2.0f, 10.0f * t - 10.0f) * std::sin((t * 10.0f - 10.75f) * c);
+      return -platform::Exp2(10.0f * t - 10.0f) * platform::Sin((t * 10.0f - 10.75f) * c);
     }
     case Ease::OutElastic: {
       constexpr float c = 2.0f * kPi / 3.0f;
-      return std::pow(2.0f, -10.0f * t) * std::sin((t * 10.0f - 0.75f) * c) + 1.0f;
+      return platform::Exp2(-10.0f * t) * platform::Sin((t * 10.0f - 0.75f) * c) + 1.0f;
     }
     case Ease::InOutElastic: {
       constexpr float c = 2.0f * kPi / 4.5f;
-      const float s = std::sin((20.0f * t - 11.125f) * c);
-      return t < 0.5f ? -(std::pow(2.0f, 20.0f * t - 10.0f) * s) / 2.0f
-                      : std::pow(2.0f, -20.0f * t + 10.0f) * s / 2.0f + 1.0f;
+      const float s = platform::Sin((20.0f * t - 11.125f) * c);
+      return t < 0.5f ? -(platform::Exp2(20.0f * t - 10.0f) * s) / 2.0f
+                      : platform::Exp2(-20.0f * t + 10.0f) * s / 2.0f + 1.0f;
     }
     case Ease::InBounce:
       return 1.0f - OutBounce(1.0f - t);

@@ -4,6 +4,9 @@
 
 #include "platform/base/Text.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -82,4 +85,30 @@ TEST(Text, SplitKeepsEmptyPieces) {
   EXPECT_EQ(Split("a##b", '#'), (std::vector<std::string>{"a", "", "b"}));
   EXPECT_EQ(Split("", '#'), (std::vector<std::string>{""}));
   EXPECT_EQ(Split("#x#", '#'), (std::vector<std::string>{"", "x", ""}));
+}
+
+// The web build's standard library has no float to_chars/from_chars: its stand-ins must give
+// the texts and values the native ones do.
+TEST(Format, PortableShortestMatchesToChars) {
+  std::vector<float> values = {
+      0.0f,          -0.0f,           1.0f,   60.0f,    0.1f,  12.5f, 1e7f, 1e-7f, 123456789.0f,
+      3.4028235e38f, 1.17549435e-38f, 1e-45f, -2.5e-3f, 1e15f, 1e16f};
+  uint32_t bits = 0x9E3779B9u;
+  for (int i = 0; i < 20000; ++i) {
+    bits = bits * 1664525u + 1013904223u;
+    float f = 0;
+    std::memcpy(&f, &bits, sizeof f);
+    if (std::isfinite(f)) values.push_back(f);
+  }
+  for (const float v : values) {
+    ASSERT_EQ(FormatShortestPortable(v), FormatShortest(v)) << v;
+    ASSERT_EQ(ParseFloatPortable(FormatShortest(v)), v) << FormatShortest(v);
+  }
+}
+
+TEST(Text, PortableParseFloatTakesWhatFromCharsTakes) {
+  for (const char* text : {"2.5", "-2.5", ".5",    "5.",    "1e3",  "1E-3",  "1e+3",  "-0",
+                           "1e",  "1e+",  "e5",    ".",     "-",    "--1",   "0x10",  "inf",
+                           "nan", "1e39", "1e-45", "1e-50", "1.5x", "00012", "1.2.3", "1e3.5"})
+    EXPECT_EQ(ParseFloatPortable(text), ParseFloat(text)) << '"' << text << '"';
 }

@@ -13,6 +13,10 @@ set(RG_AUDIO_CLIP_DIR ${RG_BUILD_ASSETS_DIR}/Audio)
 
 add_executable(audiogen ${CMAKE_SOURCE_DIR}/tools/audiogen/AudioGen.cpp)
 target_compile_options(audiogen PRIVATE ${RG_WARNINGS})
+if(EMSCRIPTEN)
+  # The web build runs it under node, writing to the real folder.
+  target_link_options(audiogen PRIVATE -sNODERAWFS=1)
+endif()
 
 set(rg_audio_clips)
 foreach(id bg click xuanz wanc wancall hongbao)
