@@ -99,12 +99,15 @@ constexpr const char* kBurstVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec2 aCorner;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in float aKind;
 uniform mat4 uViewProj;
 out vec2 vCorner;
 out vec4 vColor;
+flat out float vKind;
 void main() {
   vCorner = aCorner;
   vColor = aColor;
+  vKind = aKind;
   gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
@@ -113,12 +116,28 @@ constexpr const char* kBurstFs = R"(#version 300 es
 precision mediump float;
 in vec2 vCorner;
 in vec4 vColor;
+flat in float vKind;
 out vec4 oColor;
 void main() {
   float r = length(vCorner);
-  float a = clamp((1.0 - r) * 4.0, 0.0, 1.0);
-  if (a <= 0.0) discard;
-  oColor = vec4(vColor.rgb + (1.0 - r) * 0.35, vColor.a * a);
+  vec4 c;
+  if (vKind > 2.5) {
+    // A burst's round blob with a bright core.
+    float a = clamp((1.0 - r) * 4.0, 0.0, 1.0);
+    c = vec4(vColor.rgb + (1.0 - r) * 0.35, vColor.a * a);
+  } else if (vKind < 1.5) {
+    // A soft glow, hot in the middle (sparks are stretched quads of it).
+    float a = clamp(1.0 - r, 0.0, 1.0);
+    a *= a;
+    c = vec4(mix(vColor.rgb, vec3(1.0), a * 0.6), vColor.a * a);
+  } else {
+    // A paper rectangle, lit a little along its length.
+    vec2 q = abs(vCorner);
+    float a = clamp((1.0 - max(q.x, q.y)) * 10.0, 0.0, 1.0);
+    c = vec4(vColor.rgb * (0.8 + 0.2 * vCorner.y), vColor.a * a);
+  }
+  if (c.a <= 0.004) discard;
+  oColor = c;
 }
 )";
 
@@ -238,6 +257,7 @@ struct BurstVertex {
   glm::vec3 position;
   float cx, cy;
   std::uint32_t color;
+  float kind;  // SpriteKind
 };
 
 // Deterministic per-particle randomness from the burst seed.
@@ -390,6 +410,9 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
       glEnableVertexAttribArray(2);
       glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
                             reinterpret_cast<const void*>(offsetof(BurstVertex, color)));
+      glEnableVertexAttribArray(3);
+      glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<const void*>(offsetof(BurstVertex, kind)));
     } else {
       const auto stride = static_cast<GLsizei>(sizeof(UiVertex));
       auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
@@ -679,12 +702,25 @@ void Renderer::DrawScene(const SceneFrame& scene) {
     glDisable(GL_BLEND);
   }
 
-  if (!scene.bursts.empty()) {
+  if (!scene.bursts.empty() || !scene.particles.empty()) {
     r.burstVertices.clear();
     r.burstIndices.clear();
     const glm::mat4& v = scene.camera.view;
     const glm::vec3 right{v[0][0], v[1][0], v[2][0]};
     const glm::vec3 up{v[0][1], v[1][1], v[2][1]};
+    // Past the sprite kinds: the legacy burst's blob.
+    constexpr auto kBurstBlob = static_cast<SpriteKind>(3);
+    auto quad = [&](glm::vec3 centre, glm::vec3 axisX, glm::vec3 axisY, std::uint32_t color,
+                    SpriteKind kind) {
+      const auto base = static_cast<std::uint32_t>(r.burstVertices.size());
+      const float cx[4] = {-1, 1, 1, -1}, cy[4] = {-1, -1, 1, 1};
+      for (int k = 0; k < 4; ++k) {
+        r.burstVertices.push_back({centre + axisX * cx[k] + axisY * cy[k], cx[k], cy[k], color,
+                                   static_cast<float>(kind)});
+      }
+      for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
+        r.burstIndices.push_back(base + k);
+    };
     for (const BurstDraw& b : scene.bursts) {
       if (b.age < 0.0f || b.age >= b.lifetime || b.lifetime <= 0.0f) continue;
       const float life = b.age / b.lifetime;
@@ -699,30 +735,62 @@ void Renderer::DrawScene(const SceneFrame& scene) {
         const glm::vec3 dir{rxy * std::cos(a), z, rxy * std::sin(a)};
         const glm::vec3 p = b.origin + dir * speed * b.age +
                             glm::vec3{0.0f, 0.5f * b.gravity * b.age * b.age, 0.0f};
-        const auto base = static_cast<std::uint32_t>(r.burstVertices.size());
-        const float cx[4] = {-1, 1, 1, -1}, cy[4] = {-1, -1, 1, 1};
-        for (int k = 0; k < 4; ++k) {
-          r.burstVertices.push_back({p + (right * cx[k] + up * cy[k]) * size, cx[k], cy[k], color});
-        }
-        for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
-          r.burstIndices.push_back(base + k);
+        quad(p, right * size, up * size, color, kBurstBlob);
       }
     }
+    auto addParticle = [&](const ParticleDraw& p) {
+      const std::uint32_t color = p.color.Packed();
+      if (p.sprite == SpriteKind::Spark) {
+        const glm::vec2 flat{glm::dot(p.velocity, right), glm::dot(p.velocity, up)};
+        const float speed = glm::length(flat);
+        if (speed > 1e-4f) {
+          const glm::vec2 d = flat / speed;
+          const glm::vec3 along = right * d.x + up * d.y;
+          const glm::vec3 across = right * -d.y + up * d.x;
+          quad(p.position, along * (p.size * (1.0f + speed * 0.35f)), across * p.size, color,
+               SpriteKind::Spark);
+          return;
+        }
+      }
+      if (p.sprite == SpriteKind::Confetti) {
+        const float a = glm::radians(p.rotation);
+        // Turning over as it falls: the paper narrows and widens.
+        const float w = p.size * (0.2f + 0.8f * std::abs(std::cos(a * 1.7f)));
+        const glm::vec3 ax = (right * std::cos(a) + up * std::sin(a)) * w;
+        const glm::vec3 ay = (right * -std::sin(a) + up * std::cos(a)) * (p.size * 0.6f);
+        quad(p.position, ax, ay, color, SpriteKind::Confetti);
+        return;
+      }
+      quad(p.position, right * p.size, up * p.size, color, p.sprite);
+    };
+    // Alpha-blended particles first, then the additive ones over them.
+    for (const ParticleDraw& p : scene.particles)
+      if (!p.additive) addParticle(p);
+    const size_t alphaIndices = r.burstIndices.size();
+    for (const ParticleDraw& p : scene.particles)
+      if (p.additive) addParticle(p);
     if (!r.burstIndices.empty()) {
       glUseProgram(r.burstProgram);
       glUniformMatrix4fv(r.burstViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
       glEnable(GL_BLEND);
-      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
       glBindVertexArray(r.bursts.vao);
       Stream(GL_ARRAY_BUFFER, r.bursts.vbo, std::span<const BurstVertex>(r.burstVertices),
              r.bursts.vboCapacity);
       Stream(GL_ELEMENT_ARRAY_BUFFER, r.bursts.ibo, std::span<const std::uint32_t>(r.burstIndices),
              r.bursts.iboCapacity);
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(r.burstIndices.size()), GL_UNSIGNED_INT,
-                     nullptr);
-      ++stats_.drawCalls;
-      stats_.triangles += static_cast<int>(r.burstIndices.size() / 3);
+      auto draw = [&](size_t first, size_t count) {
+        if (count == 0) return;
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(first * 4));
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<int>(count / 3);
+      };
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      draw(0, alphaIndices);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+      draw(alphaIndices, r.burstIndices.size() - alphaIndices);
+      glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_TRUE);
     }
   }

@@ -1,7 +1,7 @@
 // render::SceneFrame: everything the 3D pass draws in one frame, as plain data: the camera,
 // one directional light with ambient, lit meshes (colour and emission per draw), ropes as
-// tubes through their particle positions, and short particle bursts. Whoever walks the scene
-// fills it each frame; the renderer only reads it.
+// tubes through their particle positions, short particle bursts and effect particles.
+// Whoever walks the scene fills it each frame; the renderer only reads it.
 #pragma once
 
 #include <cstdint>
@@ -74,6 +74,19 @@ struct BurstDraw {
   std::uint32_t seed = 1;
 };
 
+// One particle of an effect, in the world: drawn facing the camera after everything else.
+// `size` is half its width; a spark stretches along `velocity`, confetti turns by `rotation`.
+enum class SpriteKind : std::uint8_t { Round, Spark, Confetti };
+struct ParticleDraw {
+  glm::vec3 position{0.0f};
+  glm::vec3 velocity{0.0f};
+  float size = 0.05f;
+  float rotation = 0.0f;  // degrees
+  Color color;
+  SpriteKind sprite = SpriteKind::Round;
+  bool additive = false;
+};
+
 struct SceneFrame {
   CameraView camera;
   DirectionalLight light;
@@ -82,12 +95,14 @@ struct SceneFrame {
   std::vector<TubeDraw> tubes;
   std::vector<glm::vec3> tubePoints;
   std::vector<BurstDraw> bursts;
+  std::vector<ParticleDraw> particles;
 
   void Clear() {
     meshes.clear();
     tubes.clear();
     tubePoints.clear();
     bursts.clear();
+    particles.clear();
   }
   void AddTube(std::span<const glm::vec3> points, float radius, Color color,
                const TubeOptions& options = {}) {
