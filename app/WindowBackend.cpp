@@ -97,7 +97,9 @@ class SdlWindowBackend final : public WindowBackend {
 
   const char* Name() const override { return "window"; }
   SDL_Window* Window() const override { return surface_->Window(); }
-  std::string Description() const override { return surface_->Description(); }
+  std::string Description() const override {
+    return surface_->Description() + " | " + std::to_string(surface_->Samples()) + "x MSAA";
+  }
   double SecondsToFirstFrame() const override { return firstFrameSeconds_; }
   bool Paused() const override { return paused_; }
 
@@ -158,7 +160,7 @@ class SdlWindowBackend final : public WindowBackend {
         firstFrameSeconds_ = std::chrono::duration<double>(Clock::now() - kProcessStart).count();
         platform::Log::Info("window: first frame after " +
                             platform::FormatTwoDecimals(static_cast<float>(firstFrameSeconds_)) +
-                            " s (" + surface_->Description() + ")");
+                            " s (" + Description() + ")");
       }
     }
     Pace();
@@ -436,6 +438,7 @@ std::unique_ptr<WindowBackend> MakeWindowBackend(
     options.resizable = true;
     options.visible = settings.visible;
     options.vsync = settings.vsync;
+    options.samples = settings.samples;
     WindowSize size{settings.width, settings.height};
     if (size.width <= 0 || size.height <= 0) {
       const std::optional<WindowSize> desktop = UsableDesktop();

@@ -29,6 +29,8 @@ struct WindowSettings {
   bool pace = true;
   // The SDL_mixer player (silent when no device opens); off: always silent.
   bool audio = true;
+  // Multisampled edges where the display gives them, else none (the surface falls back).
+  int samples = 4;
 };
 
 // Portrait size at the design aspect fitting a usable desktop area of usableW x usableH:

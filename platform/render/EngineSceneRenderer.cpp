@@ -208,10 +208,10 @@ void EngineSceneRenderer::Walk(const engine::GameObject& object, SceneFrame& fra
     if (isNew) {
       up.source = mesh;
       up.revision = mr->meshRevision();
-      up.id = renderer_.CreateMesh(mesh->vertices, mesh->normals, mesh->indices);
+      up.id = renderer_.CreateMesh(mesh->vertices, mesh->normals, mesh->indices, mesh->surface);
     } else if (up.revision != mr->meshRevision()) {
       up.revision = mr->meshRevision();
-      renderer_.UpdateMesh(up.id, mesh->vertices, mesh->normals, mesh->indices);
+      renderer_.UpdateMesh(up.id, mesh->vertices, mesh->normals, mesh->indices, mesh->surface);
     }
     up.seen = frame_;
     const engine::Material& material = mr->material();
@@ -220,7 +220,11 @@ void EngineSceneRenderer::Walk(const engine::GameObject& object, SceneFrame& fra
     draw.model = object.transform().localToWorldMatrix();
     draw.color = ToColor(material.color);
     draw.emission = ToColor(material.emissionColor);
-    draw.pattern = material.pattern == "stripes" ? Pattern::Stripes : Pattern::None;
+    draw.pattern = material.pattern == "stripes"   ? Pattern::Stripes
+                   : material.pattern == "strands" ? Pattern::Strands
+                   : material.pattern == "planks"  ? Pattern::Planks
+                                                   : Pattern::None;
+    draw.receivesShadows = mr->receiveShadows;
     frame.meshes.push_back(draw);
   }
   const engine::Transform& t = object.transform();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <glm/gtc/matrix_inverse.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/render/Gl.h"
@@ -42,10 +43,12 @@ vec4 shade(vec3 n, vec3 world) {
 constexpr const char* kMeshVs = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec3 aSurface;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
 out vec3 vWorld;
+out vec3 vSurface;
 #if PER_PIXEL
 out vec3 vNormal;
 #else
@@ -54,6 +57,7 @@ out vec4 vColor;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
+  vSurface = aSurface;
   vec3 n = normalize(uNormalMat * aNormal);
 #if PER_PIXEL
   vNormal = n;
@@ -66,13 +70,29 @@ void main() {
 
 constexpr const char* kMeshFs = R"(
 in vec3 vWorld;
+in vec3 vSurface;
 #if PER_PIXEL
 in vec3 vNormal;
 #else
 in vec4 vColor;
 #endif
 uniform int uPattern;
+uniform int uReceive;
+uniform mat4 uShadowMat;
+uniform sampler2D uShadow;
 out vec4 oColor;
+// How much of the ambient and the light the meshes above take away here: five taps of the
+// occlusion map (itself drawn soft), so the shadow's edge is a blur, not a line.
+float occlusion() {
+  vec4 p = uShadowMat * vec4(vWorld, 1.0);
+  vec2 uv = p.xy;
+  if (uv.x <= 0.0 || uv.y <= 0.0 || uv.x >= 1.0 || uv.y >= 1.0) return 0.0;
+  const float d = 2.5 / 512.0;
+  float o = texture(uShadow, uv).r * 2.0;
+  o += texture(uShadow, uv + vec2(d, d)).r + texture(uShadow, uv + vec2(-d, d)).r;
+  o += texture(uShadow, uv + vec2(d, -d)).r + texture(uShadow, uv + vec2(-d, -d)).r;
+  return o / 6.0;
+}
 void main() {
 #if PER_PIXEL
   vec4 c = shade(normalize(vNormal), vWorld);
@@ -85,7 +105,31 @@ void main() {
     float w = fwidth(t) + 1e-4;
     float band = smoothstep(0.5 - w, 0.5 + w, t) * (1.0 - smoothstep(1.0 - w, 1.0, t));
     c.rgb *= 1.0 - 0.45 * band;
+  } else if (uPattern == 2) {
+    // Three strands wound round the rope: each a rounded ridge with a dark groove between,
+    // and a fine fibre grain along it.
+    float around = atan(vSurface.y, vSurface.x) * 0.15915494;
+    float s = fract(around * 3.0 + vSurface.z * 0.3);
+    float ridge = sin(s * 3.14159265);
+    float fibre = 0.5 + 0.5 * sin((around * 18.0 - vSurface.z * 0.9) * 6.2831853);
+    c.rgb *= (0.58 + 0.42 * sqrt(max(ridge, 0.0))) * (0.93 + 0.07 * fibre);
+  } else if (uPattern == 3) {
+    // Wooden planks running away from the player: each its own shade and grain, dark joints
+    // between them and staggered butt joints along them, softened over a pixel.
+    float px = vWorld.x / 0.42;
+    float plank = floor(px);
+    float h = fract(sin(plank * 12.9898 + 4.1) * 43758.5453);
+    float pz = vWorld.z / 1.7 + h * 3.0;
+    float fx = fract(px), fz = fract(pz);
+    float wx = fwidth(px) * 1.5 + 1e-4, wz = fwidth(pz) * 1.5 + 1e-4;
+    float joint = smoothstep(0.0, wx + 0.01, fx) * smoothstep(0.0, wx + 0.01, 1.0 - fx) *
+                  smoothstep(0.0, wz + 0.004, fz) * smoothstep(0.0, wz + 0.004, 1.0 - fz);
+    float g = h * 17.0 + floor(pz) * 5.3;
+    float grain = sin(vWorld.x * 55.0 + sin(vWorld.z * 2.3 + g) * 2.2 + g);
+    grain = 0.5 + 0.5 * grain * grain * sign(grain);
+    c.rgb *= (0.92 + 0.1 * h) * (0.95 + 0.05 * grain) * mix(0.62, 1.0, joint);
   }
+  if (uReceive == 1) c.rgb *= 1.0 - 0.6 * occlusion();
   oColor = c;
 }
 )";
@@ -94,6 +138,33 @@ std::string MeshSource(bool perPixel, const char* body) {
   return std::string("#version 300 es\nprecision highp float;\n#define PER_PIXEL ") +
          (perPixel ? "1" : "0") + "\n" + kLighting + body;
 }
+
+// The occlusion map: meshes seen along the light onto the floor's plane, each fragment as dark
+// as it is close to the floor. Blended by MAX, so crossing ropes do not add up.
+constexpr const char* kCasterVs = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+out float vHeight;
+uniform float uPlaneY;
+void main() {
+  vec4 w = uModel * vec4(aPos, 1.0);
+  vHeight = w.y - uPlaneY;
+  gl_Position = uLightViewProj * w;
+}
+)";
+
+constexpr const char* kCasterFs = R"(#version 300 es
+precision mediump float;
+in float vHeight;
+uniform float uFade;
+out vec4 oColor;
+void main() {
+  float o = clamp(1.0 - vHeight / uFade, 0.0, 1.0);
+  if (vHeight < -0.02) o = 0.0;
+  oColor = vec4(o * o, 0.0, 0.0, 1.0);
+}
+)";
 
 constexpr const char* kBurstVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
@@ -251,6 +322,9 @@ void MeshAttributes() {
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                         reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                        reinterpret_cast<const void*>(offsetof(MeshVertex, surface)));
 }
 
 struct BurstVertex {
@@ -290,7 +364,8 @@ struct Renderer::Impl {
     GLsizeiptr vertexBytes = 0, indexBytes = 0;
     size_t vertexCount = 0;
     bool valid = true;
-    bool curved = false;  // some face's vertex normals differ: lit per pixel
+    bool curved = false;           // some face's vertex normals differ: lit per pixel
+    glm::vec3 lo{0.0f}, hi{0.0f};  // bounds in the mesh's own space
   };
   struct DynamicBuffer {
     GLuint vao = 0, vbo = 0, ibo = 0;
@@ -304,8 +379,14 @@ struct Renderer::Impl {
   struct MeshProgram {
     GLuint id = 0;
     GLint model, viewProj, normalMat, color, emission, specular, lightDir, lightColor, ambient, eye,
-        pattern;
+        pattern, receive, shadowMat, shadow;
   };
+  // The occlusion map of the floor (see kCasterVs), made on first use.
+  static constexpr int kShadowSize = 512;
+  GLuint shadowFbo = 0, shadowTexture = 0, casterProgram = 0;
+  GLint casterModel = -1, casterViewProj = -1, casterPlaneY = -1, casterFade = -1;
+  bool shadowUsable = false;
+  glm::mat4 shadowMat{1.0f};
   MeshProgram flat, smooth;  // lit per vertex, per pixel
   GLuint burstProgram = 0, uiProgram = 0;
   GLint burstViewProj = -1;
@@ -382,8 +463,16 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
                                       glGetUniformLocation(p, "uLightColor"),
                                       glGetUniformLocation(p, "uAmbient"),
                                       glGetUniformLocation(p, "uEye"),
-                                      glGetUniformLocation(p, "uPattern")};
+                                      glGetUniformLocation(p, "uPattern"),
+                                      glGetUniformLocation(p, "uReceive"),
+                                      glGetUniformLocation(p, "uShadowMat"),
+                                      glGetUniformLocation(p, "uShadow")};
   }
+  r.casterProgram = Link(kCasterVs, kCasterFs);
+  r.casterModel = glGetUniformLocation(r.casterProgram, "uModel");
+  r.casterViewProj = glGetUniformLocation(r.casterProgram, "uLightViewProj");
+  r.casterPlaneY = glGetUniformLocation(r.casterProgram, "uPlaneY");
+  r.casterFade = glGetUniformLocation(r.casterProgram, "uFade");
   r.burstProgram = Link(kBurstVs, kBurstFs);
   r.uiProgram = Link(kUiVs, kUiFs);
   r.burstViewProj = glGetUniformLocation(r.burstProgram, "uViewProj");
@@ -452,6 +541,9 @@ Renderer::~Renderer() {
   glDeleteProgram(r.smooth.id);
   glDeleteProgram(r.burstProgram);
   glDeleteProgram(r.uiProgram);
+  glDeleteProgram(r.casterProgram);
+  if (r.shadowFbo != 0) glDeleteFramebuffers(1, &r.shadowFbo);
+  if (r.shadowTexture != 0) glDeleteTextures(1, &r.shadowTexture);
 }
 
 namespace {
@@ -471,11 +563,20 @@ bool IsCurved(std::span<const MeshVertex> vertices, std::span<const std::uint32_
   return false;
 }
 
+void Bounds(std::span<const MeshVertex> vertices, glm::vec3& lo, glm::vec3& hi) {
+  lo = hi = vertices.empty() ? glm::vec3(0.0f) : vertices[0].position;
+  for (const MeshVertex& v : vertices) {
+    lo = glm::min(lo, v.position);
+    hi = glm::max(hi, v.position);
+  }
+}
+
 void Interleave(std::span<const glm::vec3> positions, std::span<const glm::vec3> normals,
-                std::vector<MeshVertex>& out) {
+                std::span<const glm::vec3> surface, std::vector<MeshVertex>& out) {
   out.resize(positions.size());
   for (size_t i = 0; i < positions.size(); ++i) {
-    out[i] = {positions[i], i < normals.size() ? normals[i] : glm::vec3{0.0f, 1.0f, 0.0f}};
+    out[i] = {positions[i], i < normals.size() ? normals[i] : glm::vec3{0.0f, 1.0f, 0.0f},
+              i < surface.size() ? surface[i] : glm::vec3{0.0f}};
   }
 }
 
@@ -502,6 +603,7 @@ MeshId Renderer::CreateMesh(const MeshData& data) {
   m.valid = std::all_of(data.indices.begin(), data.indices.end(),
                         [&](std::uint32_t k) { return k < data.vertices.size(); });
   m.curved = m.valid && IsCurved(data.vertices, data.indices);
+  Bounds(data.vertices, m.lo, m.hi);
   m.vertexBytes = static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex));
   m.indexBytes = static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t));
   m.vertexCount = data.vertices.size();
@@ -517,20 +619,22 @@ MeshId Renderer::CreateMesh(const MeshData& data) {
 
 MeshId Renderer::CreateMesh(std::span<const glm::vec3> positions,
                             std::span<const glm::vec3> normals,
-                            std::span<const std::uint32_t> indices) {
+                            std::span<const std::uint32_t> indices,
+                            std::span<const glm::vec3> surface) {
   MeshData data;
-  Interleave(positions, normals, data.vertices);
+  Interleave(positions, normals, surface, data.vertices);
   data.indices.assign(indices.begin(), indices.end());
   return CreateMesh(data);
 }
 
 void Renderer::UpdateMesh(MeshId id, std::span<const glm::vec3> positions,
                           std::span<const glm::vec3> normals,
-                          std::span<const std::uint32_t> indices) {
+                          std::span<const std::uint32_t> indices,
+                          std::span<const glm::vec3> surface) {
   Impl& r = *impl_;
   if (id == 0 || id > r.meshes.size() || r.meshes[id - 1].vao == 0) return;
   Impl::GpuMesh& m = r.meshes[id - 1];
-  Interleave(positions, normals, r.scratch);
+  Interleave(positions, normals, surface, r.scratch);
   const auto vbytes = static_cast<GLsizeiptr>(r.scratch.size() * sizeof(MeshVertex));
   const auto ibytes = static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t));
   glBindVertexArray(m.vao);
@@ -553,6 +657,7 @@ void Renderer::UpdateMesh(MeshId id, std::span<const glm::vec3> positions,
   m.valid = std::all_of(indices.begin(), indices.end(),
                         [&](std::uint32_t k) { return k < m.vertexCount; });
   m.curved = m.valid && IsCurved(r.scratch, indices);
+  Bounds(r.scratch, m.lo, m.hi);
 }
 
 int Renderer::MeshCount() const {
@@ -600,9 +705,94 @@ void Renderer::BeginFrame(int width, int height, Color clear) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+bool Renderer::DrawOcclusion(const SceneFrame& scene, glm::vec3 lightDir) {
+  Impl& r = *impl_;
+  // The floor: the receivers' bounds in the world, its plane their top.
+  glm::vec3 lo(1e30f), hi(-1e30f);
+  for (const MeshDraw& d : scene.meshes) {
+    if (!d.receivesShadows || d.mesh == 0 || d.mesh > r.meshes.size()) continue;
+    const Impl::GpuMesh& m = r.meshes[d.mesh - 1];
+    for (int k = 0; k < 8; ++k) {
+      const glm::vec3 c{k & 1 ? m.hi.x : m.lo.x, k & 2 ? m.hi.y : m.lo.y, k & 4 ? m.hi.z : m.lo.z};
+      const glm::vec3 w{d.model * glm::vec4(c, 1.0f)};
+      lo = glm::min(lo, w);
+      hi = glm::max(hi, w);
+    }
+  }
+  if (lo.x > hi.x) return false;
+  GLint previous = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+  if (r.shadowFbo == 0) {
+    glGenTextures(1, &r.shadowTexture);
+    glBindTexture(GL_TEXTURE_2D, r.shadowTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, Impl::kShadowSize, Impl::kShadowSize, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &r.shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, r.shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, r.shadowTexture, 0);
+    r.shadowUsable = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+  }
+  if (!r.shadowUsable) return false;
+  // Seen along the light, from above the floor's middle, framing its top face.
+  const float planeY = hi.y;
+  const glm::vec3 centre{(lo.x + hi.x) * 0.5f, planeY, (lo.z + hi.z) * 0.5f};
+  const glm::vec3 up = std::abs(lightDir.z) < 0.9f ? glm::vec3(0, 0, -1) : glm::vec3(1, 0, 0);
+  const glm::mat4 view = glm::lookAt(centre - lightDir * 20.0f, centre, up);
+  glm::vec2 vlo(1e30f), vhi(-1e30f);
+  for (int k = 0; k < 4; ++k) {
+    const glm::vec3 c{k & 1 ? hi.x : lo.x, planeY, k & 2 ? hi.z : lo.z};
+    const glm::vec2 v{view * glm::vec4(c, 1.0f)};
+    vlo = glm::min(vlo, v);
+    vhi = glm::max(vhi, v);
+  }
+  const glm::mat4 lightViewProj = glm::ortho(vlo.x, vhi.x, vlo.y, vhi.y, 0.1f, 60.0f) * view;
+  // Clip space to texture space for the floor's lookups.
+  r.shadowMat = glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) *
+                glm::scale(glm::mat4(1.0f), glm::vec3(0.5f)) * lightViewProj;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, r.shadowFbo);
+  glViewport(0, 0, Impl::kShadowSize, Impl::kShadowSize);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glClearColor(0, 0, 0, 0);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glEnable(GL_BLEND);
+  glBlendEquation(GL_MAX);
+  glUseProgram(r.casterProgram);
+  glUniformMatrix4fv(r.casterViewProj, 1, GL_FALSE, glm::value_ptr(lightViewProj));
+  glUniform1f(r.casterPlaneY, planeY);
+  glUniform1f(r.casterFade, 1.2f);
+  for (const MeshDraw& d : scene.meshes) {
+    if (d.receivesShadows || d.color.a < 0.5f || d.mesh == 0 || d.mesh > r.meshes.size()) continue;
+    const Impl::GpuMesh& m = r.meshes[d.mesh - 1];
+    if (m.vao == 0 || m.indexCount == 0 || !m.valid) continue;
+    glUniformMatrix4fv(r.casterModel, 1, GL_FALSE, glm::value_ptr(d.model));
+    glBindVertexArray(m.vao);
+    glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+  }
+  glBlendEquation(GL_FUNC_ADD);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+  glViewport(0, 0, width_, height_);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, r.shadowTexture);
+  glActiveTexture(GL_TEXTURE0);
+  return true;
+}
+
 void Renderer::DrawScene(const SceneFrame& scene) {
   Impl& r = *impl_;
   const glm::mat4 viewProj = scene.camera.projection * scene.camera.view;
+  const glm::vec3 lightDir = glm::normalize(scene.light.direction);
+  const bool shadows = DrawOcclusion(scene, lightDir);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
@@ -611,10 +801,11 @@ void Renderer::DrawScene(const SceneFrame& scene) {
   // every one visible (the cost is small: hidden faces fail the depth test early).
   glDisable(GL_CULL_FACE);
 
-  const glm::vec3 lightDir = glm::normalize(scene.light.direction);
   const Color lc = scene.light.color * scene.light.intensity;
   for (const Impl::MeshProgram* p : {&r.flat, &r.smooth}) {
     glUseProgram(p->id);
+    glUniform1i(p->shadow, 1);
+    glUniformMatrix4fv(p->shadowMat, 1, GL_FALSE, glm::value_ptr(r.shadowMat));
     glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glUniform3f(p->lightDir, lightDir.x, lightDir.y, lightDir.z);
     glUniform3f(p->lightColor, lc.r, lc.g, lc.b);
@@ -627,9 +818,10 @@ void Renderer::DrawScene(const SceneFrame& scene) {
     current = &p;
   };
   auto material = [&](const glm::mat4& model, const Color& color, const Color& emission,
-                      float specular, Pattern pattern) {
+                      float specular, Pattern pattern, bool receives = false) {
     const Impl::MeshProgram& p = *current;
     glUniform1i(p.pattern, static_cast<GLint>(pattern));
+    glUniform1i(p.receive, receives && shadows ? 1 : 0);
     glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(model));
     const glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(model));
     glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
@@ -643,7 +835,8 @@ void Renderer::DrawScene(const SceneFrame& scene) {
     const Impl::GpuMesh& m = r.meshes[draw.mesh - 1];
     if (m.vao == 0 || m.indexCount == 0 || !m.valid) return;
     use(m.curved ? r.smooth : r.flat);
-    material(draw.model, draw.color, draw.emission, draw.specular, draw.pattern);
+    material(draw.model, draw.color, draw.emission, draw.specular, draw.pattern,
+             draw.receivesShadows);
     glBindVertexArray(m.vao);
     glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;

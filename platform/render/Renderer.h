@@ -34,12 +34,15 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   MeshId CreateMesh(const MeshData& mesh);
-  // From separate arrays (a missing or short normal array gives +y normals).
+  // From separate arrays (a missing or short normal array gives +y normals; surface
+  // coordinates are optional, see MeshVertex).
   MeshId CreateMesh(std::span<const glm::vec3> positions, std::span<const glm::vec3> normals,
-                    std::span<const std::uint32_t> indices);
+                    std::span<const std::uint32_t> indices,
+                    std::span<const glm::vec3> surface = {});
   // Rewrites a mesh in place (a rope's tube every frame), reusing its buffers when they fit.
   void UpdateMesh(MeshId mesh, std::span<const glm::vec3> positions,
-                  std::span<const glm::vec3> normals, std::span<const std::uint32_t> indices);
+                  std::span<const glm::vec3> normals, std::span<const std::uint32_t> indices,
+                  std::span<const glm::vec3> surface = {});
   void DestroyMesh(MeshId mesh);
   int MeshCount() const;
   TextureId CreateTexture(const Image& image);
@@ -60,6 +63,9 @@ class Renderer {
   const FrameStats& Stats() const { return stats_; }
 
  private:
+  // The floor's occlusion map for this frame; false when no mesh receives shadows.
+  bool DrawOcclusion(const SceneFrame& scene, glm::vec3 lightDir);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
   FrameStats stats_;

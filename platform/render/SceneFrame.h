@@ -39,7 +39,7 @@ struct DirectionalLight {
   Color ambient = Color::Hex(0x595C63);
 };
 
-enum class Pattern : std::uint8_t { None, Stripes };
+enum class Pattern : std::uint8_t { None, Stripes, Strands, Planks };
 
 struct MeshDraw {
   MeshId mesh = 0;
@@ -47,7 +47,12 @@ struct MeshDraw {
   Color color;
   Color emission = Color::Hex(0x000000);
   float specular = 0.2f;
-  Pattern pattern = Pattern::None;  // Stripes: bands across the surface in world space
+  // Stripes: bands across the surface in world space; Strands: a twisted rope's strands (a
+  // tube mesh with surface coordinates); Planks: a wooden floor in world x and z
+  Pattern pattern = Pattern::None;
+  // A floor: it shows the soft shadows of every other mesh over it, darker the closer the
+  // mesh is (ropes lying on it, the foot of a pin), fading out with height.
+  bool receivesShadows = false;
 };
 
 struct TubeDraw {
