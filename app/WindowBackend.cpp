@@ -425,6 +425,12 @@ WindowSize FitDesignWindow(int usableWidth, int usableHeight) {
           static_cast<int>(std::lround(kDesignHeight * scale))};
 }
 
+bool IsSoftwareRenderer(const std::string& description) {
+  for (const char* name : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+    if (description.find(name) != std::string::npos) return true;
+  return false;
+}
+
 std::unique_ptr<WindowBackend> MakeWindowBackend(
     const std::vector<std::filesystem::path>& assetRoots, const WindowSettings& settings,
     std::string& error) {
@@ -448,6 +454,15 @@ std::unique_ptr<WindowBackend> MakeWindowBackend(
     options.width = size.width;
     options.height = size.height;
     auto surface = render::Surface::Create(options);
+    if (surface->Samples() > 0 && !settings.samplesInSoftware &&
+        IsSoftwareRenderer(surface->Description())) {
+      platform::Log::Info("window: " + surface->Description() +
+                          " draws in software; no multisampling (it would cost every pixel " +
+                          std::to_string(surface->Samples()) + " times)");
+      surface.reset();
+      options.samples = 0;
+      surface = render::Surface::Create(options);
+    }
     SDL_SetWindowMinimumSize(surface->Window(), 150, 267);
     auto backend = std::make_unique<SdlWindowBackend>(std::move(surface), settings, assetRoots);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);  // the surface holds its own reference

@@ -64,6 +64,7 @@ void FrameRenderer::Draw(const engine::Scene* scene, const uikit::Root* ui, int 
     for (auto& provider : providers_)
       provider(frame_);
   }
+  if (haveCamera) renderer_->PrepareScene(frame_);
   renderer_->BeginFrame(width, height, frame_.clearColor);
   if (haveCamera) renderer_->DrawScene(frame_);
   if (ui) renderer_->DrawUi(list_);

@@ -788,11 +788,19 @@ bool Renderer::DrawOcclusion(const SceneFrame& scene, glm::vec3 lightDir) {
   return true;
 }
 
+void Renderer::PrepareScene(const SceneFrame& scene) {
+  preparedShadows_ = DrawOcclusion(scene, glm::normalize(scene.light.direction));
+  prepared_ = &scene;
+}
+
 void Renderer::DrawScene(const SceneFrame& scene) {
   Impl& r = *impl_;
   const glm::mat4 viewProj = scene.camera.projection * scene.camera.view;
   const glm::vec3 lightDir = glm::normalize(scene.light.direction);
-  const bool shadows = DrawOcclusion(scene, lightDir);
+  // Drawn before the frame's clear where the caller prepared it (no switch of target in
+  // the middle of a frame, which a tiled or software rasteriser pays for).
+  const bool shadows = prepared_ == &scene ? preparedShadows_ : DrawOcclusion(scene, lightDir);
+  prepared_ = nullptr;
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);

@@ -50,6 +50,9 @@ class Renderer {
 
   // Viewport of width x height pixels; clears to the scene's clear colour (or `clear`).
   void BeginFrame(int width, int height, Color clear = Color::Hex(0x000000));
+  // Optional, before BeginFrame: draws what the scene's pass needs from other targets (the
+  // board's occlusion map) ahead of the frame; DrawScene of the same frame then uses it.
+  void PrepareScene(const SceneFrame& scene);
   void DrawScene(const SceneFrame& scene);
   void DrawUi(const UiDrawList& list);
   // Waits for drawing to finish and reads the back buffer, top row first.
@@ -69,6 +72,8 @@ class Renderer {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   FrameStats stats_;
+  const SceneFrame* prepared_ = nullptr;
+  bool preparedShadows_ = false;
   int width_ = 0;
   int height_ = 0;
 };
