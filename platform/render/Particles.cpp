@@ -6,8 +6,6 @@
 
 namespace render {
 
-namespace {
-
 float Hash01(std::uint32_t x) {
   x ^= x >> 16;
   x *= 0x7feb352dU;
@@ -16,6 +14,8 @@ float Hash01(std::uint32_t x) {
   x ^= x >> 16;
   return static_cast<float>(x & 0xFFFFFF) / static_cast<float>(0x1000000);
 }
+
+namespace {
 
 // A direction within `spread` degrees of `axis`, uniform over that cap of the sphere.
 glm::vec3 ConeDirection(glm::vec3 axis, float spreadDegrees, float u, float v) {

@@ -25,6 +25,9 @@ struct Particle {
   Color color;
 };
 
+// A number in [0, 1) from a key, the same on every platform (effects' per-particle draws).
+float Hash01(std::uint32_t key);
+
 // Appends to `out`; at most settings.maxParticles, the youngest kept.
 void EvaluateEmitter(const engine::EmitterSettings& settings, float age, std::uint32_t seed,
                      std::vector<Particle>& out);

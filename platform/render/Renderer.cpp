@@ -13,6 +13,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/render/Gl.h"
+#include "platform/render/Particles.h"
 
 namespace render {
 
@@ -333,16 +334,6 @@ struct BurstVertex {
   std::uint32_t color;
   float kind;  // SpriteKind
 };
-
-// Deterministic per-particle randomness from the burst seed.
-float Hash01(std::uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7feb352dU;
-  x ^= x >> 15;
-  x *= 0x846ca68bU;
-  x ^= x >> 16;
-  return static_cast<float>(x & 0xFFFFFF) / static_cast<float>(0x1000000);
-}
 
 template <typename T>
 void Stream(GLenum target, GLuint buffer, std::span<const T> data, GLsizeiptr& capacity) {
