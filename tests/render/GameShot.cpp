@@ -6,8 +6,8 @@
 //                    [--frames N] [--tap WINDOW/CHILD | --tap hole:N]... [--after N]
 //
 // --level starts a returning player at that level (without it: a first launch). A tap of
-// "hole:N" taps hole N of the board; --after N runs N frames after each tap that follows it
-// (90 before any --after).
+// "hole:N" taps hole N of the board, "open:WINDOW" shows a window by name; --after N runs N frames
+// after each tap that follows it (90 before any --after).
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -21,6 +21,7 @@
 #include "app/Backend.h"
 #include "app/GameProcess.h"
 #include "app/automation/Driver.h"
+#include "game/ui/UiManager.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Random.h"
@@ -90,6 +91,12 @@ int main(int argc, char** argv) {
       driver.Frames(frames);
       for (const auto& [path, wait] : taps) {
         std::string why;
+        if (path.starts_with("open:")) {
+          // A window no screen of the flow opens yet (the box, the shop).
+          UiManager::Instance().ShowWind(path.substr(5));
+          driver.Frames(wait);
+          continue;
+        }
         if (path.starts_with("hole:")) {
           const auto at = driver.HolePoint(std::atoi(path.c_str() + 5), why);
           if (at) {
