@@ -1,6 +1,9 @@
 #include "platform/engine/ParticleEmitter.h"
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <unordered_map>
 
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Time.h"
@@ -93,9 +96,12 @@ void ParticleEmitter::Load(Fields& fields) {
 }
 
 void ParticleEmitter::OnEnable() {
-  static std::uint32_t starts = 0;
+  // Counted per object name, so one effect's look does not change when another is added.
+  static std::unordered_map<std::string, std::uint32_t> starts;
+  const std::string& name = gameObject().name();
+  const std::uint32_t n = ++starts[name];
   age_ = 0.0f;
-  seed_ = ++starts * 2654435761u;
+  seed_ = static_cast<std::uint32_t>(std::hash<std::string>{}(name)) ^ (n * 2654435761u);
 }
 
 void ParticleEmitter::Update() {

@@ -53,8 +53,8 @@ class ParticleEmitter : public Component {
  public:
   EmitterSettings settings;
 
-  // Seconds since it started, and the seed of this start (starts are counted, so a run
-  // repeats exactly).
+  // Seconds since it started, and the seed of this start (starts are counted per object
+  // name, so a run repeats exactly).
   float age() const { return age_; }
   std::uint32_t seed() const { return seed_; }
 

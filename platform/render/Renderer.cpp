@@ -109,7 +109,8 @@ void main() {
   } else if (uPattern == 2) {
     // Three strands wound round the rope: each a rounded ridge with a dark groove between,
     // and a fine fibre grain along it.
-    float around = atan(vSurface.y, vSurface.x) * 0.15915494;
+    // (A cap's centre has no angle: atan(0, 0) is undefined, so nudge it.)
+    float around = atan(vSurface.y, vSurface.x + 1e-6) * 0.15915494;
     float s = fract(around * 3.0 + vSurface.z * 0.3);
     float ridge = sin(s * 3.14159265);
     float fibre = 0.5 + 0.5 * sin((around * 18.0 - vSurface.z * 0.9) * 6.2831853);
