@@ -1,6 +1,7 @@
 #include "platform/render/Renderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
@@ -77,8 +78,6 @@ in vec3 vNormal;
 #else
 in vec4 vColor;
 #endif
-uniform int uPattern;
-uniform int uReceive;
 uniform mat4 uShadowMat;
 uniform sampler2D uShadow;
 out vec4 oColor;
@@ -88,7 +87,7 @@ float occlusion() {
   vec4 p = uShadowMat * vec4(vWorld, 1.0);
   vec2 uv = p.xy;
   if (uv.x <= 0.0 || uv.y <= 0.0 || uv.x >= 1.0 || uv.y >= 1.0) return 0.0;
-  const float d = 2.5 / 512.0;
+  const float d = 1.5 / 256.0;
   float o = texture(uShadow, uv).r * 2.0;
   o += texture(uShadow, uv + vec2(d, d)).r + texture(uShadow, uv + vec2(-d, d)).r;
   o += texture(uShadow, uv + vec2(d, -d)).r + texture(uShadow, uv + vec2(-d, -d)).r;
@@ -100,13 +99,16 @@ void main() {
 #else
   vec4 c = vColor;
 #endif
-  if (uPattern == 1) {
+#if PATTERN == 1
+  {
     // Bands across the rope whichever way it runs, softened over a pixel.
     float t = fract(dot(vWorld, vec3(0.25, 0.45, 0.86)) * 9.0);
     float w = fwidth(t) + 1e-4;
     float band = smoothstep(0.5 - w, 0.5 + w, t) * (1.0 - smoothstep(1.0 - w, 1.0, t));
     c.rgb *= 1.0 - 0.45 * band;
-  } else if (uPattern == 2) {
+  }
+#elif PATTERN == 2
+  {
     // Three strands wound round the rope: each a rounded ridge with a dark groove between,
     // and a fine fibre grain along it.
     // (A cap's centre has no angle: atan(0, 0) is undefined, so nudge it.)
@@ -115,7 +117,9 @@ void main() {
     float ridge = sin(s * 3.14159265);
     float fibre = 0.5 + 0.5 * sin((around * 18.0 - vSurface.z * 0.9) * 6.2831853);
     c.rgb *= (0.58 + 0.42 * sqrt(max(ridge, 0.0))) * (0.93 + 0.07 * fibre);
-  } else if (uPattern == 3) {
+  }
+#elif PATTERN == 3
+  {
     // Wooden planks running away from the player: each its own shade and grain, dark joints
     // between them and staggered butt joints along them, softened over a pixel.
     float px = vWorld.x / 0.42;
@@ -131,14 +135,20 @@ void main() {
     grain = 0.5 + 0.5 * grain * grain * sign(grain);
     c.rgb *= (0.92 + 0.1 * h) * (0.95 + 0.05 * grain) * mix(0.62, 1.0, joint);
   }
-  if (uReceive == 1) c.rgb *= 1.0 - 0.6 * occlusion();
+#endif
+#if RECEIVE
+  c.rgb *= 1.0 - 0.6 * occlusion();
+#endif
   oColor = c;
 }
 )";
 
-std::string MeshSource(bool perPixel, const char* body) {
+// A variant per lighting, pattern and shadow: a software rasteriser runs every branch of a
+// shader under a mask, so each draw gets a program with only the code it needs.
+std::string MeshSource(bool perPixel, int pattern, bool receive, const char* body) {
   return std::string("#version 300 es\nprecision highp float;\n#define PER_PIXEL ") +
-         (perPixel ? "1" : "0") + "\n" + kLighting + body;
+         (perPixel ? "1" : "0") + "\n#define PATTERN " + std::to_string(pattern) +
+         "\n#define RECEIVE " + (receive ? "1" : "0") + "\n" + kLighting + body;
 }
 
 // The occlusion map: meshes seen along the light onto the floor's plane, each fragment as dark
@@ -371,15 +381,43 @@ struct Renderer::Impl {
   struct MeshProgram {
     GLuint id = 0;
     GLint model, viewProj, normalMat, color, emission, specular, lightDir, lightColor, ambient, eye,
-        pattern, receive, shadowMat, shadow;
+        shadowMat, shadow;
+    std::uint64_t frame = 0;  // the frame whose camera and light it holds
   };
+  static constexpr int kPatterns = 4;
+  // Built on first use: [perPixel][pattern][receive].
+  std::array<MeshProgram, 2 * kPatterns * 2> programs{};
+  std::uint64_t frames = 0;
+  MeshProgram& Program(bool perPixel, Pattern pattern, bool receive) {
+    const int p = std::clamp(static_cast<int>(pattern), 0, kPatterns - 1);
+    MeshProgram& m =
+        programs[static_cast<size_t>(((perPixel ? 1 : 0) * kPatterns + p) * 2 + (receive ? 1 : 0))];
+    if (m.id != 0) return m;
+    const GLuint id = Link(MeshSource(perPixel, p, receive, kMeshVs).c_str(),
+                           MeshSource(perPixel, p, receive, kMeshFs).c_str());
+    auto at = [id](const char* name) { return glGetUniformLocation(id, name); };
+    m = {id,
+         at("uModel"),
+         at("uViewProj"),
+         at("uNormalMat"),
+         at("uColor"),
+         at("uEmission"),
+         at("uSpecular"),
+         at("uLightDir"),
+         at("uLightColor"),
+         at("uAmbient"),
+         at("uEye"),
+         at("uShadowMat"),
+         at("uShadow"),
+         0};
+    return m;
+  }
   // The occlusion map of the floor (see kCasterVs), made on first use.
-  static constexpr int kShadowSize = 512;
+  static constexpr int kShadowSize = 256;
   GLuint shadowFbo = 0, shadowTexture = 0, casterProgram = 0;
   GLint casterModel = -1, casterViewProj = -1, casterPlaneY = -1, casterFade = -1;
   bool shadowUsable = false;
   glm::mat4 shadowMat{1.0f};
-  MeshProgram flat, smooth;  // lit per vertex, per pixel
   GLuint burstProgram = 0, uiProgram = 0;
   GLint burstViewProj = -1;
   GLint uiScreen = -1, uiTex = -1;
@@ -441,25 +479,9 @@ struct Renderer::Impl {
 
 Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
   Impl& r = *impl_;
-  for (bool perPixel : {false, true}) {
-    const GLuint p =
-        Link(MeshSource(perPixel, kMeshVs).c_str(), MeshSource(perPixel, kMeshFs).c_str());
-    (perPixel ? r.smooth : r.flat) = {p,
-                                      glGetUniformLocation(p, "uModel"),
-                                      glGetUniformLocation(p, "uViewProj"),
-                                      glGetUniformLocation(p, "uNormalMat"),
-                                      glGetUniformLocation(p, "uColor"),
-                                      glGetUniformLocation(p, "uEmission"),
-                                      glGetUniformLocation(p, "uSpecular"),
-                                      glGetUniformLocation(p, "uLightDir"),
-                                      glGetUniformLocation(p, "uLightColor"),
-                                      glGetUniformLocation(p, "uAmbient"),
-                                      glGetUniformLocation(p, "uEye"),
-                                      glGetUniformLocation(p, "uPattern"),
-                                      glGetUniformLocation(p, "uReceive"),
-                                      glGetUniformLocation(p, "uShadowMat"),
-                                      glGetUniformLocation(p, "uShadow")};
-  }
+  // The plain variants now: a shader that does not build fails here, not in a frame.
+  (void)r.Program(false, Pattern::None, false);
+  (void)r.Program(true, Pattern::None, false);
   r.casterProgram = Link(kCasterVs, kCasterFs);
   r.casterModel = glGetUniformLocation(r.casterProgram, "uModel");
   r.casterViewProj = glGetUniformLocation(r.casterProgram, "uLightViewProj");
@@ -529,8 +551,8 @@ Renderer::~Renderer() {
   }
   for (auto& p : r.glyphPages)
     glDeleteTextures(1, &p.texture);
-  glDeleteProgram(r.flat.id);
-  glDeleteProgram(r.smooth.id);
+  for (const Impl::MeshProgram& p : r.programs)
+    if (p.id != 0) glDeleteProgram(p.id);
   glDeleteProgram(r.burstProgram);
   glDeleteProgram(r.uiProgram);
   glDeleteProgram(r.casterProgram);
@@ -802,26 +824,26 @@ void Renderer::DrawScene(const SceneFrame& scene) {
   glDisable(GL_CULL_FACE);
 
   const Color lc = scene.light.color * scene.light.intensity;
-  for (const Impl::MeshProgram* p : {&r.flat, &r.smooth}) {
-    glUseProgram(p->id);
-    glUniform1i(p->shadow, 1);
-    glUniformMatrix4fv(p->shadowMat, 1, GL_FALSE, glm::value_ptr(r.shadowMat));
-    glUniformMatrix4fv(p->viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    glUniform3f(p->lightDir, lightDir.x, lightDir.y, lightDir.z);
-    glUniform3f(p->lightColor, lc.r, lc.g, lc.b);
-    glUniform3f(p->ambient, scene.light.ambient.r, scene.light.ambient.g, scene.light.ambient.b);
-    glUniform3f(p->eye, scene.camera.position.x, scene.camera.position.y, scene.camera.position.z);
-  }
+  ++r.frames;
   const Impl::MeshProgram* current = nullptr;
-  auto use = [&](const Impl::MeshProgram& p) {
+  auto use = [&](bool perPixel, Pattern pattern, bool receives) {
+    Impl::MeshProgram& p = r.Program(perPixel, pattern, receives && shadows);
     if (current != &p) glUseProgram(p.id);
     current = &p;
+    if (p.frame == r.frames) return;
+    // First use this frame: the camera and the light.
+    p.frame = r.frames;
+    glUniform1i(p.shadow, 1);
+    glUniformMatrix4fv(p.shadowMat, 1, GL_FALSE, glm::value_ptr(r.shadowMat));
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform3f(p.lightDir, lightDir.x, lightDir.y, lightDir.z);
+    glUniform3f(p.lightColor, lc.r, lc.g, lc.b);
+    glUniform3f(p.ambient, scene.light.ambient.r, scene.light.ambient.g, scene.light.ambient.b);
+    glUniform3f(p.eye, scene.camera.position.x, scene.camera.position.y, scene.camera.position.z);
   };
   auto material = [&](const glm::mat4& model, const Color& color, const Color& emission,
-                      float specular, Pattern pattern, bool receives = false) {
+                      float specular) {
     const Impl::MeshProgram& p = *current;
-    glUniform1i(p.pattern, static_cast<GLint>(pattern));
-    glUniform1i(p.receive, receives && shadows ? 1 : 0);
     glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(model));
     const glm::mat3 normalMat = glm::inverseTranspose(glm::mat3(model));
     glUniformMatrix3fv(p.normalMat, 1, GL_FALSE, glm::value_ptr(normalMat));
@@ -834,9 +856,8 @@ void Renderer::DrawScene(const SceneFrame& scene) {
     if (draw.mesh == 0 || draw.mesh > r.meshes.size()) return;
     const Impl::GpuMesh& m = r.meshes[draw.mesh - 1];
     if (m.vao == 0 || m.indexCount == 0 || !m.valid) return;
-    use(m.curved ? r.smooth : r.flat);
-    material(draw.model, draw.color, draw.emission, draw.specular, draw.pattern,
-             draw.receivesShadows);
+    use(m.curved, draw.pattern, draw.receivesShadows);
+    material(draw.model, draw.color, draw.emission, draw.specular);
     glBindVertexArray(m.vao);
     glDrawElements(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_INT, nullptr);
     ++stats_.drawCalls;
@@ -865,12 +886,12 @@ void Renderer::DrawScene(const SceneFrame& scene) {
     glBindVertexArray(r.tubes.vao);
     Stream(GL_ARRAY_BUFFER, r.tubes.vbo, r.tubeMesh.Vertices(), r.tubes.vboCapacity);
     Stream(GL_ELEMENT_ARRAY_BUFFER, r.tubes.ibo, r.tubeMesh.Indices(), r.tubes.iboCapacity);
-    use(r.smooth);
     for (size_t i = 0; i < scene.tubes.size(); ++i) {
       const TubeRange& range = r.tubeRanges[i];
       if (range.indexCount == 0) continue;
       const TubeDraw& tube = scene.tubes[i];
-      material(glm::mat4(1.0f), tube.color, Color::Hex(0x000000), 0.35f, tube.pattern);
+      use(true, tube.pattern, false);
+      material(glm::mat4(1.0f), tube.color, Color::Hex(0x000000), 0.35f);
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(range.indexCount), GL_UNSIGNED_INT,
                      reinterpret_cast<const void*>(size_t{range.firstIndex} * 4));
       ++stats_.drawCalls;
