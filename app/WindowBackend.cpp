@@ -444,7 +444,6 @@ std::unique_ptr<WindowBackend> MakeWindowBackend(
     options.resizable = true;
     options.visible = settings.visible;
     options.vsync = settings.vsync;
-    options.samples = settings.samples;
     WindowSize size{settings.width, settings.height};
     if (size.width <= 0 || size.height <= 0) {
       const std::optional<WindowSize> desktop = UsableDesktop();
@@ -453,15 +452,18 @@ std::unique_ptr<WindowBackend> MakeWindowBackend(
     }
     options.width = size.width;
     options.height = size.height;
+    // A plain surface first tells what draws; only a GPU gets the multisampled one.
     auto surface = render::Surface::Create(options);
-    if (surface->Samples() > 0 && !settings.samplesInSoftware &&
-        IsSoftwareRenderer(surface->Description())) {
-      platform::Log::Info("window: " + surface->Description() +
-                          " draws in software; no multisampling (it would cost every pixel " +
-                          std::to_string(surface->Samples()) + " times)");
-      surface.reset();
-      options.samples = 0;
-      surface = render::Surface::Create(options);
+    if (settings.samples > 0) {
+      if (settings.samplesInSoftware || !IsSoftwareRenderer(surface->Description())) {
+        surface.reset();
+        options.samples = settings.samples;
+        surface = render::Surface::Create(options);
+      } else {
+        platform::Log::Info("window: " + surface->Description() +
+                            " draws in software; no multisampling (it would shade every pixel " +
+                            std::to_string(settings.samples) + " times)");
+      }
     }
     SDL_SetWindowMinimumSize(surface->Window(), 150, 267);
     auto backend = std::make_unique<SdlWindowBackend>(std::move(surface), settings, assetRoots);
