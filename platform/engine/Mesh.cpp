@@ -77,7 +77,7 @@ Mesh Mesh::Hole(float radius, float rim, float depth, float height, int segments
   const auto edge = ring(radius, floorY, none, -up);
   for (int i = 0; i < segments; ++i) {
     const auto k = Index(static_cast<std::size_t>(i));
-    m.indices.insert(m.indices.end(), {centre, edge + k, edge + k + 1});
+    m.indices.insert(m.indices.end(), {centre, edge + k + 1, edge + k});
   }
   return m;
 }
