@@ -95,7 +95,9 @@ class SdlWindowBackend final : public WindowBackend {
 
   const char* Name() const override { return "window"; }
   SDL_Window* Window() const override { return surface_->Window(); }
-  std::string Description() const override { return surface_->Description(); }
+  std::string Description() const override {
+    return surface_->Description() + " | " + std::to_string(surface_->Samples()) + "x MSAA";
+  }
   double SecondsToFirstFrame() const override { return firstFrameSeconds_; }
   bool Paused() const override { return paused_; }
 
@@ -156,7 +158,7 @@ class SdlWindowBackend final : public WindowBackend {
         firstFrameSeconds_ = std::chrono::duration<double>(Clock::now() - kProcessStart).count();
         platform::Log::Info("window: first frame after " +
                             platform::FormatTwoDecimals(static_cast<float>(firstFrameSeconds_)) +
-                            " s (" + surface_->Description() + ")");
+                            " s (" + Description() + ")");
       }
     }
     Pace();
@@ -421,6 +423,12 @@ WindowSize FitDesignWindow(int usableWidth, int usableHeight) {
           static_cast<int>(std::lround(kDesignHeight * scale))};
 }
 
+bool IsSoftwareRenderer(const std::string& description) {
+  for (const char* name : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+    if (description.find(name) != std::string::npos) return true;
+  return false;
+}
+
 std::unique_ptr<WindowBackend> MakeWindowBackend(
     const std::vector<std::filesystem::path>& assetRoots, const WindowSettings& settings,
     std::string& error) {
@@ -442,7 +450,19 @@ std::unique_ptr<WindowBackend> MakeWindowBackend(
     }
     options.width = size.width;
     options.height = size.height;
+    // A plain surface first tells what draws; only a GPU gets the multisampled one.
     auto surface = render::Surface::Create(options);
+    if (settings.samples > 0) {
+      if (settings.samplesInSoftware || !IsSoftwareRenderer(surface->Description())) {
+        surface.reset();
+        options.samples = settings.samples;
+        surface = render::Surface::Create(options);
+      } else {
+        platform::Log::Info("window: " + surface->Description() +
+                            " draws in software; no multisampling (it would shade every pixel " +
+                            std::to_string(settings.samples) + " times)");
+      }
+    }
     SDL_SetWindowMinimumSize(surface->Window(), 150, 267);
     auto backend = std::make_unique<SdlWindowBackend>(std::move(surface), settings, assetRoots);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);  // the surface holds its own reference

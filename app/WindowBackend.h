@@ -33,7 +33,14 @@ struct WindowSettings {
   int pausedWaitMs = 100;
   // The SDL_mixer player (silent when no device opens); off: always silent.
   bool audio = true;
+  // Multisampled edges where the display gives them, else none (the surface falls back). A
+  // software rasteriser (llvmpipe) shades every sample, so there it is off unless asked for.
+  int samples = 4;
+  bool samplesInSoftware = false;
 };
+
+// A GL renderer string of a software rasteriser ("... llvmpipe ...").
+bool IsSoftwareRenderer(const std::string& description);
 
 // Portrait size at the design aspect fitting a usable desktop area of usableW x usableH:
 // the design size where it fits, else scaled down (room left for the title bar).

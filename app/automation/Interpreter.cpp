@@ -22,6 +22,7 @@
 #include "game/puzzle/RopeHandleControl.h"
 #include "game/ui/UiBase.h"
 #include "game/ui/UiManager.h"
+#include "platform/audio/AudioPlayer.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Log.h"
@@ -416,6 +417,13 @@ void Interpreter::Run(const Command& c) {
   } else if (name == "expect-quit") {
     if (game_.Running()) Fail("the game is still running");
     if (!quit_) Fail("the game was not started");
+  } else if (name == "expect-audio") {
+    if ((a[0] != "music" && a[0] != "sound") || (a[1] != "on" && a[1] != "off"))
+      Fail("expect-audio takes music|sound and on|off");
+    const bool muted =
+        a[0] == "music" ? audio::Player().MusicMuted() : audio::Player().SoundMuted();
+    if (muted != (a[1] == "off"))
+      Fail(a[0] + " is " + (muted ? "muted" : "playing") + ", not " + a[1]);
   } else if (name == "dump") {
     std::vector<std::pair<std::string, store::Preferences::Value>> prefs;
     WithPrefs([&](store::Preferences& p) {

@@ -47,6 +47,7 @@ const std::map<std::string, Arity, std::less<>>& Commands() {
       {"expect-log", {1, 1, "expect-log \"TEXT\""}},
       {"expect-no-error", {0, 0, "expect-no-error"}},
       {"expect-quit", {0, 0, "expect-quit"}},
+      {"expect-audio", {2, 2, "expect-audio music|sound on|off"}},
       {"dump", {0, 0, "dump"}},
   };
   return commands;

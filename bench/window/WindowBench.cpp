@@ -73,6 +73,7 @@ struct WindowGame {
     settings.vsync = false;
     settings.pace = false;
     settings.audio = false;
+    if (const char* s = std::getenv("RG_BENCH_SAMPLES")) settings.samples = std::atoi(s);
     backend = app::MakeWindowBackend({RG_BUILD_ASSETS_DIR, RG_ASSETS_DIR}, settings, why);
     if (!backend) return false;
     app::GameConfig config;

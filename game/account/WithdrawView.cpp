@@ -90,8 +90,9 @@ void WithdrawView::ShowGold() {
 }
 
 void WithdrawView::SetLoginOpen(bool open) {
+  // A greyed button still takes the tap, to say why it is locked.
   uikit::Button& login = Btn("btnLogin");
-  login.SetTouchable(open);
+  login.SetTouchable(true);
   login.SetGrayed(!open);
 }
 
@@ -160,6 +161,10 @@ void WithdrawView::OnButton1() {
 }
 
 void WithdrawView::OnLogin() {
+  if (Btn("btnLogin").Grayed()) {
+    ShowHint(kConditionsFirst);
+    return;
+  }
   WeChatContral::Instance().Login([this, life = Life()](bool) {
     if (life.expired()) return;
     Btn("btnWithdraw").SetVisible(true);

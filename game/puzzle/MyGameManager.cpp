@@ -399,6 +399,7 @@ void MyGameManager::LoadChallengeLevel(int level) {
 
 void MyGameManager::HandleControl_OnMove() {
   steps -= 1;
+  OnSteps();
   if (steps != 0) return;
   handleControl->isMoving = true;
   auto value = std::make_shared<int>(0);

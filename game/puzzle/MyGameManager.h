@@ -34,6 +34,8 @@ class MyGameManager : public Util::Singleton<MyGameManager>, public LevelStyle {
   core::Event<const ChallengeLevelsConfig&> OnchallengeLevel;
   core::Event<> OnWin;
   core::Event<> OnFail;
+  // A step challenge's moves left changed (`steps`).
+  core::Event<> OnSteps;
   std::vector<std::pair<int, int>> ropeIds;
   RopeHandleControl* handleControl = nullptr;
   std::vector<RuntimeRope*> ropes;

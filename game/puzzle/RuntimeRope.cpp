@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 #include <stdexcept>
+#include <vector>
 
 #include "game/host/AdControl.h"
 #include "game/levels/BoardGeometry.h"
@@ -161,6 +162,14 @@ void RuntimeRope::RemoveRope() {
   engine::Transform* end = handle->End(ropeId);
   Show(end, false);
   puzzle::SpawnEffect("effect_hexue", end->position(), glm::quat(1, 0, 0, 0), 2.0f);
+  // Sparks along the whole rope as it lets go, not only at its end.
+  if (rope != nullptr && rope->HasBlueprint()) {
+    std::vector<glm::vec3> path;
+    rope->actor().CopyPositions(path);
+    const std::size_t step = std::max<std::size_t>(path.size() / 5, 1);
+    for (std::size_t i = step; i + 1 < path.size(); i += step)
+      puzzle::SpawnEffect("effect_hexue", path[i], glm::quat(1, 0, 0, 0), 2.0f);
+  }
   handle->CheckHandle2();
   OnLeave(ropeId);
   attachmentEnd->target(nullptr);

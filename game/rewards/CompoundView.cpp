@@ -25,7 +25,11 @@ void CompoundView::Refresh() {
   canCompound = true;
   for (int part = 1; part <= kParts; ++part) {
     const int count = info.GetAnimNum(part);
-    Txt("txt" + std::to_string(part)).SetText(std::to_string(count));
+    const std::string n = std::to_string(part);
+    Txt("txt" + n).SetText(std::to_string(count));
+    // A part still missing shows grey, so the player sees at a glance what is left to find.
+    Get("imgAnim" + n).SetGrayed(count <= 0);
+    Get("imgName" + n).SetGrayed(count <= 0);
     if (count <= 0) canCompound = false;
   }
   uikit::Button& merge = Btn("btnCompound");

@@ -7,6 +7,7 @@
 #include "game/ui/UiClassRegistry.h"
 #include "game/ui/UiEffects.h"
 #include "game/ui/UiManager.h"
+#include "platform/base/Format.h"
 #include "platform/base/Log.h"
 #include "platform/engine/Time.h"
 #include "platform/pool/PoolManager.h"
@@ -14,6 +15,7 @@
 #include "platform/tween/TweenEngine.h"
 #include "platform/uikit/Package.h"
 #include "platform/uikit/Root.h"
+#include "platform/uikit/TextField.h"
 #include "platform/uikit/UiTween.h"
 
 RG_UI_CLASS(HongBaoRainView);
@@ -45,6 +47,7 @@ void HongBaoRainView::OnShown() {
   haveClick = false;
   hbn = 0;
   num = 0;
+  amount_ = 0.0f;
   Txt("txtTime").SetText("倒计时8秒");
   ShowCount();
 }
@@ -115,9 +118,38 @@ void HongBaoRainView::Catch(uikit::Component& envelope) {
   envelope.data = true;
   ++num;
   if (uikit::Object* picture = envelope.GetChild("n0")) picture->SetVisible(false);
+  if (!haveClick) amount_ = MyGameInfo::Instance().GetHongbaoHalf();
   haveClick = true;
   ShowCount();
   ShowCatchEffect(envelope);
+  ShowCatchFloat(envelope);
+}
+
+void HongBaoRainView::ShowCatchFloat(const uikit::Component& envelope) {
+  uikit::Component* pane = ContentPane();
+  if (pane == nullptr) return;
+  auto made = std::make_unique<uikit::TextField>();
+  uikit::TextField& text = *made;
+  text.SetText(num == 1 ? "+" + platform::FormatTwoDecimals(amount_) + "元" : "+1");
+  uikit::TextStyle& style = text.MutableStyle();
+  style.fontSize = 44;
+  style.bold = true;
+  style.color = {255, 230, 107, 255};
+  style.strokeWidth = 3;
+  style.strokeColor = {179, 18, 27, 255};
+  style.align = uikit::Align::Center;
+  style.valign = uikit::VertAlign::Middle;
+  style.singleLine = true;
+  constexpr float kW = 240.0f, kH = 60.0f;
+  text.SetSize(kW, kH);
+  text.SetTouchable(false);
+  text.SetXY(envelope.X() + envelope.Width() * 0.5f - kW * 0.5f, envelope.Y() + 10.0f);
+  pane->AddChild(std::move(made));
+  uikit::TweenMoveY(text, text.Y() - 140.0f, kFloatSeconds).SetEase(tween::Ease::OutQuad);
+  uikit::TweenFade(text, 0.0f, kFloatSeconds).SetEase(tween::Ease::InQuad).OnComplete([&text] {
+    text.SetVisible(false);
+    (void)text.RemoveFromParent();
+  });
 }
 
 void HongBaoRainView::ShowCatchEffect(uikit::Component& envelope) {
@@ -136,7 +168,7 @@ void HongBaoRainView::ShowCatchEffect(uikit::Component& envelope) {
 
 void HongBaoRainView::Settle() {
   MyGameInfo& info = MyGameInfo::Instance();
-  info.currHongbao = haveClick ? info.GetHongbaoHalf() : 0.0f;
+  info.currHongbao = haveClick ? amount_ : 0.0f;
   info.currHongbaoType = 2;
   UiManager::Instance().ShowWind("ObtainView");
   DoHideAnimation();

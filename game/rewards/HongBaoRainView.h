@@ -2,7 +2,9 @@
 // edge at random columns for eight seconds, one every 0.18 s or so (never faster than the
 // frames allow) and at most 40; the player touches as many as possible. Any catch pays half an
 // envelope of the current grade through the award screen, none pays 0; the count is only shown.
-// A caught envelope counts once, however often it is touched again on its way down.
+// A caught envelope counts once, however often it is touched again on its way down. The first
+// catch draws the amount the rain pays and floats it ("+0.37元") over the envelope; later
+// catches float "+1", the count, since they do not change the amount.
 #pragma once
 
 #include <string>
@@ -18,7 +20,9 @@ class HongBaoRainView : public UiBase {
   static constexpr int kMaxEnvelopes = 40;
   static constexpr float kFallSeconds = 3.0f;
   static constexpr float kStartY = -160.0f;
-  static constexpr int kEnvelopeWidth = 60;
+  // About a sixth of the screen's width: big enough for a finger.
+  static constexpr int kEnvelopeWidth = 120;
+  static constexpr float kFloatSeconds = 0.8f;
   static constexpr const char* kEnvelope = "HongBaoIcon";
   static constexpr const char* kCatchEffect = "effect_hongbao";
 
@@ -44,9 +48,11 @@ class HongBaoRainView : public UiBase {
   void Tick();
   void SpawnOne();
   void ShowCatchEffect(uikit::Component& envelope);
+  void ShowCatchFloat(const uikit::Component& envelope);
   void Settle();
   void ShowCount();
 
+  float amount_ = 0.0f;  // what this rain pays, drawn at its first catch
   float i_ = 0.0f;
   float t_ = 0.0f;
   bool warnedNoEffect_ = false;

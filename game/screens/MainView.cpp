@@ -1,5 +1,7 @@
 #include "game/screens/MainView.h"
 
+#include <algorithm>
+
 #include "game/host/AdControl.h"
 #include "game/host/AndroidControl.h"
 #include "game/puzzle/MyGameManager.h"
@@ -38,6 +40,7 @@ void MainView::OnInit() {
   Btn("btnPig").onClick.Add([this] { OnPig(); });
   Btn("btnHongbaoyu").onClick.Add([this] { OnHongbaoyu(); });
   Btn("btnDividend").onClick.Add([this] { OnDividend(); });
+  Btn("btnSetting").onClick.Add([this] { OnSetting(); });
   pos = Txt("txt1").Position();
 }
 
@@ -61,6 +64,9 @@ void MainView::OnShown() {
   adCloseSource_->OnAdClose.Add(this, &MainView::OnAdClose);
   failSource_ = &session;
   failSource_->OnFail.Add(this, &MainView::OnLevelFail);
+  failSource_->OnSteps.Add(this, &MainView::ShowCurrLevel);
+  failSource_->OnchallengeLevel.Add(this, &MainView::OnChallengeLoaded);
+  ShowCurrLevel();
 
   for (int n = 1; n <= kTickerRows; ++n)
     Txt("txt" + std::to_string(n)).SetPosition(pos);
@@ -114,8 +120,11 @@ void MainView::Unsubscribe() {
       &AndroidControl::Instance() == adCloseSource_)
     adCloseSource_->OnAdClose.Remove(this, &MainView::OnAdClose);
   if (failSource_ != nullptr && MyGameManager::HasInstance() &&
-      &MyGameManager::Instance() == failSource_)
-    failSource_->OnFail.Remove(this, &MainView::OnLevelFail);
+      &MyGameManager::Instance() == failSource_) {
+    failSource_->OnFail.RemoveOwner(this);
+    failSource_->OnSteps.RemoveOwner(this);
+    failSource_->OnchallengeLevel.RemoveOwner(this);
+  }
   adCloseSource_ = nullptr;
   failSource_ = nullptr;
 }
@@ -163,6 +172,30 @@ void MainView::OnHongbaoyu() {
 
 void MainView::OnDividend() {
   UiManager::Instance().ShowWind("DividendView");
+}
+
+void MainView::OnSetting() {
+  UiManager::Instance().ShowWind("SettingsView");
+}
+
+void MainView::ShowCurrLevel() {
+  const MyGameManager& session = MyGameManager::Instance();
+  const ChallengeLevelsConfig* challenge =
+      session.isChallengeLevel ? session.challengeLevelConfig : nullptr;
+  const bool stepChallenge = challenge != nullptr && challenge->challengeType == 1;
+  Get("txtSteps").SetVisible(stepChallenge);
+  Get("txtCurrLevel").SetVisible(!stepChallenge);
+  if (stepChallenge) {
+    Txt("txtSteps").SetText("剩余" + std::to_string(std::max(session.steps, 0)) + "步");
+  } else if (challenge != nullptr) {
+    Txt("txtCurrLevel").SetText("挑战" + std::to_string(challenge->level));
+  } else {
+    Txt("txtCurrLevel").SetText("第" + std::to_string(MyGameInfo::Instance().playerLevel()) + "关");
+  }
+}
+
+void MainView::OnChallengeLoaded(const ChallengeLevelsConfig&) {
+  ShowCurrLevel();
 }
 
 void MainView::UpdataGolds() {

@@ -19,6 +19,7 @@
 class MyGameInfo;
 class MyGameManager;
 class AndroidControl;
+struct ChallengeLevelsConfig;
 
 class MainView : public UiBase {
  public:
@@ -59,6 +60,10 @@ class MainView : public UiBase {
   void OnPig();
   void OnHongbaoyu();
   void OnDividend();
+  void OnSetting();
+  // "第N关" above the start button; a step challenge shows its moves left there instead.
+  void ShowCurrLevel();
+  void OnChallengeLoaded(const ChallengeLevelsConfig& row);
 
   void UpdataGolds();
   void OnAdClose();

@@ -51,6 +51,8 @@ constexpr const char* kCurrGang = "currGang";
 constexpr const char* kCurrLevel = "currLevel";
 constexpr const char* kPlayerLevel = "playerLevel";
 constexpr const char* kVibrator = "vibrator";
+constexpr const char* kMusic = "music";
+constexpr const char* kSound = "sound";
 constexpr const char* kFristLogin = "fristLogin";
 constexpr const char* kSignNum = "SignNum";
 constexpr const char* kSignData = "SignData";
@@ -213,6 +215,20 @@ int MyGameInfo::IsVibrator() const {
 }
 void MyGameInfo::IsVibrator(int value) {
   Prefs().SetInt(kVibrator, value);
+}
+
+int MyGameInfo::music() const {
+  return Prefs().GetInt(kMusic, 1);
+}
+void MyGameInfo::music(int value) {
+  Prefs().SetInt(kMusic, value);
+}
+
+int MyGameInfo::sound() const {
+  return Prefs().GetInt(kSound, 1);
+}
+void MyGameInfo::sound(int value) {
+  Prefs().SetInt(kSound, value);
 }
 
 int MyGameInfo::IsFristLogin() const {

@@ -106,6 +106,11 @@ class MyGameInfo : public Util::Singleton<MyGameInfo> {
   void playerLevel(int value);
   int IsVibrator() const;
   void IsVibrator(int value);
+  // The settings' music and sound switches: 1 on (the default), 0 off.
+  int music() const;
+  void music(int value);
+  int sound() const;
+  void sound(int value);
   int IsFristLogin() const;
   void IsFristLogin(int value);
   int SignNum() const;

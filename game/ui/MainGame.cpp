@@ -86,6 +86,12 @@ float MainGame::PlanScale(int width, int height) {
   return static_cast<float>(height) * kDesignAspect / static_cast<float>(width);
 }
 
+void MainGame::ApplyAudioSettings() {
+  const MyGameInfo& info = MyGameInfo::Instance();
+  audio::Player().MusicMuted(info.music() == 0);
+  audio::Player().SoundMuted(info.sound() == 0);
+}
+
 void MainGame::Load(engine::Fields& fields) {
   fields.Get("click", click);
   fields.Get("plan", plan);
@@ -119,6 +125,8 @@ void MainGame::Start() {
     audio::Player().PlaySound(sound, volume);
   };
 
+  // Before the first sound: a muted player hears nothing of the start.
+  ApplyAudioSettings();
   MyGameManager::Instance().OnInit();
   PanelManager::Instance().GoToPanel("MainPanel");
   audio::Player().PlayMusic("bg", 1.0f, 0.0f, true);

@@ -36,6 +36,8 @@ class MainGame : public engine::Component {
   // board's scale is multiplied by.
   static float FieldOfView(int width, int height);
   static float PlanScale(int width, int height);
+  // Mutes the music and the sounds as the player's settings say (start-up, SettingsView).
+  static void ApplyAudioSettings();
 
   void Load(engine::Fields& fields) override;
   void Awake() override;

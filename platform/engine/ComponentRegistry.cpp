@@ -9,6 +9,7 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/MeshRenderer.h"
+#include "platform/engine/ParticleEmitter.h"
 #include "platform/engine/Physics.h"
 #include "platform/engine/Rigidbody.h"
 #include "platform/engine/Sprite.h"
@@ -40,6 +41,7 @@ Registry& R() {
     Builtin<Camera>(r, "Camera");
     Builtin<Rigidbody>(r, "Rigidbody");
     Builtin<MeshRenderer>(r, "MeshRenderer");
+    Builtin<ParticleEmitter>(r, "ParticleEmitter");
     Builtin<Text>(r, "Text");
     Builtin<Image>(r, "Image");
     Builtin<SpriteRenderer>(r, "SpriteRenderer");

@@ -38,6 +38,50 @@ Mesh Mesh::Box(glm::vec3 size) {
   return m;
 }
 
+Mesh Mesh::Hole(float radius, float rim, float depth, float height, int segments) {
+  Mesh m;
+  segments = std::max(segments, 3);
+  const float top = height * 0.5f;
+  const float floorY = top - std::min(depth, height);
+  const float outer = radius + rim;
+  const float step = glm::two_pi<float>() / static_cast<float>(segments);
+  auto ring = [&](float r, float y, glm::vec3 normalScale, glm::vec3 normalAdd) {
+    const auto first = Index(m.vertices.size());
+    for (int i = 0; i <= segments; ++i) {
+      const float a = step * static_cast<float>(i);
+      const glm::vec3 d(std::cos(a), 0.0f, -std::sin(a));
+      m.vertices.push_back(d * r + glm::vec3(0, y, 0));
+      m.normals.push_back(glm::normalize(d * normalScale + normalAdd));
+    }
+    return first;
+  };
+  auto band = [&](std::uint32_t lower, std::uint32_t upper, bool outward) {
+    for (int i = 0; i < segments; ++i) {
+      const auto k = Index(static_cast<std::size_t>(i));
+      if (outward)
+        Quad(m, lower + k, lower + k + 1, upper + k + 1, upper + k);
+      else
+        Quad(m, lower + k, upper + k, upper + k + 1, lower + k + 1);
+    }
+  };
+  const glm::vec3 up(0, 1, 0), none(0.0f);
+  // Outer wall, rim (an annulus facing up), inner wall facing in, floor facing down.
+  band(ring(outer, -top, glm::vec3(1), none), ring(outer, top, glm::vec3(1), none), true);
+  const auto rimOuter = ring(outer, top, none, up);
+  const auto rimInner = ring(radius, top, none, up);
+  band(rimInner, rimOuter, false);
+  band(ring(radius, floorY, glm::vec3(-1), none), ring(radius, top, glm::vec3(-1), none), false);
+  const auto centre = Index(m.vertices.size());
+  m.vertices.emplace_back(0.0f, floorY, 0.0f);
+  m.normals.emplace_back(0.0f, -1.0f, 0.0f);
+  const auto edge = ring(radius, floorY, none, -up);
+  for (int i = 0; i < segments; ++i) {
+    const auto k = Index(static_cast<std::size_t>(i));
+    m.indices.insert(m.indices.end(), {centre, edge + k + 1, edge + k});
+  }
+  return m;
+}
+
 Mesh Mesh::Cylinder(float radius, float height, int segments) {
   Mesh m;
   segments = std::max(segments, 3);
@@ -115,6 +159,7 @@ void Mesh::Tube(Mesh& m, const std::vector<glm::vec3>& input, float radius, int 
   m.vertices.clear();
   m.normals.clear();
   m.indices.clear();
+  m.surface.clear();
   sides = std::max(sides, 3);
   // Coincident points carry no direction; drop them.
   std::vector<glm::vec3> pts;
@@ -138,7 +183,9 @@ void Mesh::Tube(Mesh& m, const std::vector<glm::vec3>& input, float radius, int 
   glm::vec3 normal = std::fabs(t.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0);
   normal = glm::normalize(normal - t * glm::dot(normal, t));
   const float step = glm::two_pi<float>() / static_cast<float>(sides);
+  float along = 0.0f;
   for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0) along += glm::length(pts[i] - pts[i - 1]) / std::max(radius, 1e-6f);
     const glm::vec3 ti = tangentAt(i);
     normal = normal - ti * glm::dot(normal, ti);
     const float len = glm::length(normal);
@@ -152,6 +199,7 @@ void Mesh::Tube(Mesh& m, const std::vector<glm::vec3>& input, float radius, int 
       const glm::vec3 dir = normal * std::cos(a) + binormal * std::sin(a);
       m.vertices.push_back(pts[i] + dir * radius);
       m.normals.push_back(dir);
+      m.surface.emplace_back(std::cos(a), std::sin(a), along);
     }
   }
   const auto S = Index(static_cast<std::size_t>(sides));
@@ -169,10 +217,12 @@ void Mesh::Tube(Mesh& m, const std::vector<glm::vec3>& input, float radius, int 
     const auto centre = Index(m.vertices.size());
     m.vertices.push_back(pts[i]);
     m.normals.push_back(capNormal);
+    m.surface.emplace_back(0.0f, 0.0f, m.surface[Index(i) * S].z);
     const auto ring = Index(m.vertices.size());
     for (std::uint32_t s = 0; s < S; ++s) {
       m.vertices.push_back(m.vertices[Index(i) * S + s]);
       m.normals.push_back(capNormal);
+      m.surface.push_back(m.surface[Index(i) * S + s]);
     }
     for (std::uint32_t s = 0; s < S; ++s) {
       const std::uint32_t s1 = (s + 1) % S;

@@ -14,6 +14,9 @@ struct Mesh {
   std::vector<glm::vec3> vertices;
   std::vector<glm::vec3> normals;
   std::vector<std::uint32_t> indices;
+  // Tubes only (empty otherwise): per vertex, the cosine and sine of its angle round the tube
+  // and its length along it in radii, for patterns that wind round a rope (its strands).
+  std::vector<glm::vec3> surface;
 
   std::size_t triangleCount() const { return indices.size() / 3; }
 
@@ -21,6 +24,10 @@ struct Mesh {
   // Axis along Y, height centred on the origin; caps included.
   static Mesh Cylinder(float radius, float height, int segments = 24);
   static Mesh Sphere(float radius, int segments = 24, int rings = 16);
+  // A socket on a board: a collar of `height` (centred on the origin) with a rim `rim` wide
+  // round an opening of `radius`, sunk `depth` below the rim. Its floor faces down, so only
+  // ambient light reaches it and the opening reads as deep.
+  static Mesh Hole(float radius, float rim, float depth, float height, int segments = 24);
   // Rings of `sides` vertices at every point; open ends are capped when `caps` is set.
   // Fewer than two distinct points give an empty mesh.
   static Mesh Tube(const std::vector<glm::vec3>& points, float radius, int sides = 8,

@@ -16,6 +16,7 @@ void MeshRenderer::Load(Fields& fields) {
   }
   fields.Get("color", material_.color);
   fields.Get("emissionColor", material_.emissionColor);
+  fields.Get("receiveShadows", receiveShadows);
   fields.Object("mesh", [&](Fields& m) {
     std::string shape;
     m.Get("shape", shape);
@@ -37,6 +38,17 @@ void MeshRenderer::Load(Fields& fields) {
       m.Get("segments", segments);
       m.Get("rings", rings);
       mesh(std::make_shared<Mesh>(Mesh::Sphere(radius, segments, rings)));
+    } else if (shape == "hole") {
+      float radius = 0.15f, rim = 0.04f, depth = 0.06f, height = 0.1f;
+      int segments = 24;
+      m.Get("radius", radius);
+      m.Get("rim", rim);
+      m.Get("depth", depth);
+      m.Get("height", height);
+      m.Get("segments", segments);
+      if (radius <= 0.0f || rim < 0.0f || depth <= 0.0f || height <= 0.0f)
+        m.Fail("radius", "a hole needs a positive radius, depth and height and a rim of 0 or more");
+      mesh(std::make_shared<Mesh>(Mesh::Hole(radius, rim, depth, height, segments)));
     } else if (shape == "tube") {
       std::vector<glm::vec3> points;
       float radius = 0.05f;
@@ -46,7 +58,7 @@ void MeshRenderer::Load(Fields& fields) {
       m.Get("sides", sides);
       mesh(std::make_shared<Mesh>(Mesh::Tube(points, radius, sides)));
     } else {
-      m.Fail("shape", "expected \"box\", \"cylinder\", \"sphere\" or \"tube\"");
+      m.Fail("shape", "expected \"box\", \"cylinder\", \"sphere\", \"hole\" or \"tube\"");
     }
   });
 }

@@ -25,12 +25,15 @@ class MeshRenderer : public Component {
     mesh_ = std::move(value);
     ++revision_;
   }
+  // A floor that shows the soft shadows of the meshes above it (the board).
+  bool receiveShadows = false;
+
   // Call after rewriting the mesh in place.
   void MarkMeshChanged() { ++revision_; }
   std::uint64_t meshRevision() const { return revision_; }
 
   // "material": a resource path; "color"/"emissionColor" override it; "mesh": a shape
-  // (docs/scene-format.md).
+  // (docs/scene-format.md); "receiveShadows".
   void Load(Fields& fields) override;
 
  private:

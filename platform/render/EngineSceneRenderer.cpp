@@ -9,8 +9,10 @@
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/MeshRenderer.h"
+#include "platform/engine/ParticleEmitter.h"
 #include "platform/engine/Scene.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/UiDrawList.h"
 
 namespace render {
 
@@ -45,6 +47,7 @@ EngineSceneRenderer::~EngineSceneRenderer() {
 bool EngineSceneRenderer::Collect(const engine::Scene& scene, int width, int height,
                                   SceneFrame& frame, float deltaSeconds) {
   frame.Clear();
+  emitters_.clear();
   ++frame_;
   delta_ = std::max(deltaSeconds, 0.0f);
   const engine::Camera* camera = MainCamera(scene);
@@ -75,16 +78,96 @@ bool EngineSceneRenderer::Collect(const engine::Scene& scene, int width, int hei
   return camera != nullptr;
 }
 
-void EngineSceneRenderer::AddBurst(const engine::MeshRenderer& mr, SceneFrame& frame) {
-  auto [it, isNew] = bursts_.try_emplace(&mr);
+EngineSceneRenderer::Burst& EngineSceneRenderer::Age(const void* key) {
+  auto [it, isNew] = bursts_.try_emplace(key);
   Burst& b = it->second;
   if (isNew || b.seen != frame_ - 1) {
-    // Appeared this frame: a new burst (the seed counts bursts, so runs repeat exactly).
+    // Appeared this frame: a new start (the seed counts starts, so runs repeat exactly).
     b = {0.0f, frame_, ++burstsStarted_ * 2654435761u};
-  } else {
+  } else if (b.seen != frame_) {
     b.age += delta_;
     b.seen = frame_;
   }
+  return b;
+}
+
+void EngineSceneRenderer::AddEmitter(const engine::ParticleEmitter& emitter) {
+  const float span = emitter.settings.Span();
+  if (span >= 0.0f && emitter.age() > span) return;
+  const engine::Transform& t = emitter.gameObject().transform();
+  const glm::vec3 scale = t.lossyScale();
+  const engine::Transform* parent = t.parent();
+  emitters_.push_back({&emitter, reinterpret_cast<std::uintptr_t>(&t),
+                       parent ? reinterpret_cast<std::uintptr_t>(parent) : 0,
+                       t.localToWorldMatrix(),
+                       std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)}),
+                       emitter.age(), emitter.seed(), false});
+}
+
+void EngineSceneRenderer::AddParticles(SceneFrame& frame) {
+  for (Emitter& e : emitters_) {
+    if (e.drawn) continue;
+    e.drawn = true;
+    const engine::EmitterSettings& s = e.component->settings;
+    scratch_.clear();
+    EvaluateEmitter(s, e.age, e.seed, scratch_);
+    const glm::mat3 turn{e.model};
+    for (const Particle& p : scratch_) {
+      ParticleDraw d;
+      d.position = glm::vec3(e.model * glm::vec4(p.position, 1.0f)) +
+                   glm::vec3(0.0f, p.fall * e.scale, 0.0f);
+      d.velocity = turn * p.velocity + glm::vec3(0.0f, p.fallSpeed * e.scale, 0.0f);
+      d.size = p.size * e.scale;
+      d.rotation = p.rotation;
+      d.color = p.color;
+      d.sprite = static_cast<SpriteKind>(s.sprite);
+      d.additive = s.blend == engine::ParticleBlend::Additive;
+      frame.particles.push_back(d);
+    }
+  }
+}
+
+void EngineSceneRenderer::DrawHeld(std::uint64_t heldId, float w, float h, UiDrawList& list) {
+  for (Emitter& e : emitters_) {
+    if (e.drawn || (e.owner != heldId && e.ownerParent != heldId)) continue;
+    e.drawn = true;
+    const engine::EmitterSettings& s = e.component->settings;
+    scratch_.clear();
+    EvaluateEmitter(s, e.age, e.seed, scratch_);
+    const float unit = kUiUnit * e.scale;
+    for (const Particle& p : scratch_) {
+      // UI y runs down.
+      const glm::vec2 at{w * 0.5f + p.position.x * unit, h * 0.5f - (p.position.y + p.fall) * unit};
+      const float r = p.size * unit;
+      const Color clear = p.color.WithAlpha(0.0f);
+      if (s.sprite == engine::ParticleSprite::Round) {
+        list.FillRadial({at.x - r, at.y - r, 2 * r, 2 * r}, p.color, clear, true);
+        continue;
+      }
+      float degrees = p.rotation;
+      float halfW = r, halfH = r * 0.6f;
+      if (s.sprite == engine::ParticleSprite::Spark) {
+        const glm::vec2 v{p.velocity.x, -(p.velocity.y + p.fallSpeed)};
+        degrees = glm::degrees(std::atan2(v.y, v.x));
+        halfW = r * (1.0f + glm::length(v) * 0.35f);
+        halfH = r;
+      } else {
+        halfW = r * (0.2f + 0.8f * std::abs(std::cos(glm::radians(p.rotation) * 1.7f)));
+      }
+      list.Save();
+      list.Transform(Affine2::Translate(at.x, at.y) * Affine2::Rotate(degrees));
+      if (s.sprite == engine::ParticleSprite::Spark) {
+        list.FillRadial({-halfW, -halfH, 2 * halfW, 2 * halfH}, p.color, clear, true);
+      } else {
+        list.FillRect({-halfW, -halfH, 2 * halfW, 2 * halfH}, ShapeStyle{p.color});
+      }
+      list.Restore();
+    }
+  }
+}
+
+void EngineSceneRenderer::AddBurst(const engine::MeshRenderer& mr, SceneFrame& frame) {
+  const Burst& b = Age(&mr);
   const engine::Transform& t = mr.gameObject().transform();
   const glm::vec3 scale = t.lossyScale();
   const float k = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
@@ -102,6 +185,10 @@ void EngineSceneRenderer::AddBurst(const engine::MeshRenderer& mr, SceneFrame& f
 void EngineSceneRenderer::Walk(const engine::GameObject& object, SceneFrame& frame) {
   if (!object.activeSelf() || object.IsDestroyed()) return;
   for (const auto& component : object.components()) {
+    if (const auto* pe = dynamic_cast<const engine::ParticleEmitter*>(component.get())) {
+      if (pe->enabled() && !pe->IsDestroyed()) AddEmitter(*pe);
+      continue;
+    }
     const auto* mr = dynamic_cast<const engine::MeshRenderer*>(component.get());
     if (!mr || !mr->enabled() || mr->IsDestroyed()) continue;
     if (mr->material().pattern == "burst") {
@@ -121,10 +208,10 @@ void EngineSceneRenderer::Walk(const engine::GameObject& object, SceneFrame& fra
     if (isNew) {
       up.source = mesh;
       up.revision = mr->meshRevision();
-      up.id = renderer_.CreateMesh(mesh->vertices, mesh->normals, mesh->indices);
+      up.id = renderer_.CreateMesh(mesh->vertices, mesh->normals, mesh->indices, mesh->surface);
     } else if (up.revision != mr->meshRevision()) {
       up.revision = mr->meshRevision();
-      renderer_.UpdateMesh(up.id, mesh->vertices, mesh->normals, mesh->indices);
+      renderer_.UpdateMesh(up.id, mesh->vertices, mesh->normals, mesh->indices, mesh->surface);
     }
     up.seen = frame_;
     const engine::Material& material = mr->material();
@@ -133,7 +220,11 @@ void EngineSceneRenderer::Walk(const engine::GameObject& object, SceneFrame& fra
     draw.model = object.transform().localToWorldMatrix();
     draw.color = ToColor(material.color);
     draw.emission = ToColor(material.emissionColor);
-    draw.pattern = material.pattern == "stripes" ? Pattern::Stripes : Pattern::None;
+    draw.pattern = material.pattern == "stripes"   ? Pattern::Stripes
+                   : material.pattern == "strands" ? Pattern::Strands
+                   : material.pattern == "planks"  ? Pattern::Planks
+                                                   : Pattern::None;
+    draw.receivesShadows = mr->receiveShadows;
     frame.meshes.push_back(draw);
   }
   const engine::Transform& t = object.transform();

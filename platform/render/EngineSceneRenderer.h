@@ -8,17 +8,25 @@
 // A mesh renderer whose material has the pattern "burst" is an effect: it draws as a short
 // particle burst in its material's colour from its object's position (scaled by the object's
 // scale), starting when the object appears (is spawned or shown again).
+//
+// Particle emitters (engine::ParticleEmitter) start the same way. Those of an object that a
+// UI holder shows (a pooled effect inside a window) are drawn by DrawHeld into the UI, one
+// scene unit to kUiUnit pixels; the others go into the frame by AddParticles.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
 
+#include <vector>
+
+#include "platform/render/Particles.h"
 #include "platform/render/SceneFrame.h"
 
 namespace engine {
 class GameObject;
 class MeshRenderer;
+class ParticleEmitter;
 class Scene;
 struct Mesh;
 }  // namespace engine
@@ -26,6 +34,7 @@ struct Mesh;
 namespace render {
 
 class Renderer;
+class UiDrawList;
 
 class EngineSceneRenderer {
  public:
@@ -42,6 +51,15 @@ class EngineSceneRenderer {
                float deltaSeconds = 1.0f / 60.0f);
   size_t MeshCount() const { return meshes_.size(); }
 
+  static constexpr float kUiUnit = 100.0f;
+  // Draws the emitters of the object whose transform is `heldId` (or of its children) centred
+  // in a w x h box of the list's current space, and marks them as drawn. After Collect.
+  void DrawHeld(std::uint64_t heldId, float w, float h, UiDrawList& list);
+  // Forgets this frame's emitters (a frame drawn without a scene must not reach old ones).
+  void ClearEmitters() { emitters_.clear(); }
+  // Adds the particles of this frame's emitters that no UI holder drew.
+  void AddParticles(SceneFrame& frame);
+
  private:
   struct Uploaded {
     std::weak_ptr<engine::Mesh> source;
@@ -56,10 +74,23 @@ class EngineSceneRenderer {
   };
   void Walk(const engine::GameObject& object, SceneFrame& frame);
   void AddBurst(const engine::MeshRenderer& renderer, SceneFrame& frame);
+  void AddEmitter(const engine::ParticleEmitter& emitter);
+  Burst& Age(const void* key);
+  struct Emitter {
+    const engine::ParticleEmitter* component;
+    std::uint64_t owner, ownerParent;  // transforms, to match a UI holder's id
+    glm::mat4 model;
+    float scale;
+    float age;
+    std::uint32_t seed;
+    bool drawn;
+  };
+  std::vector<Emitter> emitters_;
+  std::vector<Particle> scratch_;
 
   Renderer& renderer_;
   std::unordered_map<const engine::Mesh*, Uploaded> meshes_;
-  std::unordered_map<const engine::MeshRenderer*, Burst> bursts_;
+  std::unordered_map<const void*, Burst> bursts_;
   std::uint32_t burstsStarted_ = 0;
   float delta_ = 0.0f;
   int frame_ = 0;

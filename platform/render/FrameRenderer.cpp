@@ -37,6 +37,9 @@ FrameRenderer::FrameRenderer(std::span<const std::filesystem::path> assetRoots)
       scene_(*renderer_),
       ui_(renderer_.get()),
       list_(atlas_) {
+  ui_.SetHeldDrawer([this](std::uint64_t id, float w, float h, UiDrawList& list) {
+    scene_.DrawHeld(id, w, h, list);
+  });
   atlas_.AddFont(Font::Load(fontFile_));
   if (auto file = FindFontFile(assetRoots, kCodeTextsFile)) codeTexts_ = CodeTexts::Load(*file);
   // Without it, texts the code writes are rasterised when first shown: a stall, not a fault.
@@ -49,17 +52,22 @@ void FrameRenderer::Draw(const engine::Scene* scene, const uikit::Root* ui, int 
                          float deltaSeconds) {
   frame_.Clear();
   bool haveCamera = false;
-  if (scene) haveCamera = scene_.Collect(*scene, width, height, frame_, deltaSeconds);
+  if (scene) {
+    haveCamera = scene_.Collect(*scene, width, height, frame_, deltaSeconds);
+  } else {
+    scene_.ClearEmitters();
+  }
+  // The UI first: effects it shows in its holders are not drawn again in the scene.
+  if (ui) ui_.Record(*ui, list_);
   if (haveCamera) {
+    scene_.AddParticles(frame_);
     for (auto& provider : providers_)
       provider(frame_);
   }
+  if (haveCamera) renderer_->PrepareScene(frame_);
   renderer_->BeginFrame(width, height, frame_.clearColor);
   if (haveCamera) renderer_->DrawScene(frame_);
-  if (ui) {
-    ui_.Record(*ui, list_);
-    renderer_->DrawUi(list_);
-  }
+  if (ui) renderer_->DrawUi(list_);
 }
 
 int FrameRenderer::PrewarmUi(const uikit::Object& tree, float scale) {

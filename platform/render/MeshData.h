@@ -13,6 +13,7 @@ namespace render {
 struct MeshVertex {
   glm::vec3 position;
   glm::vec3 normal;
+  glm::vec3 surface{0.0f};  // a tube's (cos, sin) round it and length along it (engine::Mesh)
 };
 
 struct MeshData {

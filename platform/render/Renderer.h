@@ -34,12 +34,15 @@ class Renderer {
   Renderer& operator=(const Renderer&) = delete;
 
   MeshId CreateMesh(const MeshData& mesh);
-  // From separate arrays (a missing or short normal array gives +y normals).
+  // From separate arrays (a missing or short normal array gives +y normals; surface
+  // coordinates are optional, see MeshVertex).
   MeshId CreateMesh(std::span<const glm::vec3> positions, std::span<const glm::vec3> normals,
-                    std::span<const std::uint32_t> indices);
+                    std::span<const std::uint32_t> indices,
+                    std::span<const glm::vec3> surface = {});
   // Rewrites a mesh in place (a rope's tube every frame), reusing its buffers when they fit.
   void UpdateMesh(MeshId mesh, std::span<const glm::vec3> positions,
-                  std::span<const glm::vec3> normals, std::span<const std::uint32_t> indices);
+                  std::span<const glm::vec3> normals, std::span<const std::uint32_t> indices,
+                  std::span<const glm::vec3> surface = {});
   void DestroyMesh(MeshId mesh);
   int MeshCount() const;
   TextureId CreateTexture(const Image& image);
@@ -47,6 +50,9 @@ class Renderer {
 
   // Viewport of width x height pixels; clears to the scene's clear colour (or `clear`).
   void BeginFrame(int width, int height, Color clear = Color::Hex(0x000000));
+  // Optional, before BeginFrame: draws what the scene's pass needs from other targets (the
+  // board's occlusion map) ahead of the frame; DrawScene of the same frame then uses it.
+  void PrepareScene(const SceneFrame& scene);
   void DrawScene(const SceneFrame& scene);
   void DrawUi(const UiDrawList& list);
   // Waits for drawing to finish and reads the back buffer, top row first.
@@ -60,9 +66,14 @@ class Renderer {
   const FrameStats& Stats() const { return stats_; }
 
  private:
+  // The floor's occlusion map for this frame; false when no mesh receives shadows.
+  bool DrawOcclusion(const SceneFrame& scene, glm::vec3 lightDir);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
   FrameStats stats_;
+  const SceneFrame* prepared_ = nullptr;
+  bool preparedShadows_ = false;
   int width_ = 0;
   int height_ = 0;
 };

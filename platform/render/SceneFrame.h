@@ -1,7 +1,7 @@
 // render::SceneFrame: everything the 3D pass draws in one frame, as plain data: the camera,
 // one directional light with ambient, lit meshes (colour and emission per draw), ropes as
-// tubes through their particle positions, and short particle bursts. Whoever walks the scene
-// fills it each frame; the renderer only reads it.
+// tubes through their particle positions, short particle bursts and effect particles.
+// Whoever walks the scene fills it each frame; the renderer only reads it.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +39,7 @@ struct DirectionalLight {
   Color ambient = Color::Hex(0x595C63);
 };
 
-enum class Pattern : std::uint8_t { None, Stripes };
+enum class Pattern : std::uint8_t { None, Stripes, Strands, Planks };
 
 struct MeshDraw {
   MeshId mesh = 0;
@@ -47,7 +47,12 @@ struct MeshDraw {
   Color color;
   Color emission = Color::Hex(0x000000);
   float specular = 0.2f;
-  Pattern pattern = Pattern::None;  // Stripes: bands across the surface in world space
+  // Stripes: bands across the surface in world space; Strands: a twisted rope's strands (a
+  // tube mesh with surface coordinates); Planks: a wooden floor in world x and z
+  Pattern pattern = Pattern::None;
+  // A floor: it shows the soft shadows of every other mesh over it, darker the closer the
+  // mesh is (ropes lying on it, the foot of a pin), fading out with height.
+  bool receivesShadows = false;
 };
 
 struct TubeDraw {
@@ -74,6 +79,19 @@ struct BurstDraw {
   std::uint32_t seed = 1;
 };
 
+// One particle of an effect, in the world: drawn facing the camera after everything else.
+// `size` is half its width; a spark stretches along `velocity`, confetti turns by `rotation`.
+enum class SpriteKind : std::uint8_t { Round, Spark, Confetti };
+struct ParticleDraw {
+  glm::vec3 position{0.0f};
+  glm::vec3 velocity{0.0f};
+  float size = 0.05f;
+  float rotation = 0.0f;  // degrees
+  Color color;
+  SpriteKind sprite = SpriteKind::Round;
+  bool additive = false;
+};
+
 struct SceneFrame {
   CameraView camera;
   DirectionalLight light;
@@ -82,12 +100,14 @@ struct SceneFrame {
   std::vector<TubeDraw> tubes;
   std::vector<glm::vec3> tubePoints;
   std::vector<BurstDraw> bursts;
+  std::vector<ParticleDraw> particles;
 
   void Clear() {
     meshes.clear();
     tubes.clear();
     tubePoints.clear();
     bursts.clear();
+    particles.clear();
   }
   void AddTube(std::span<const glm::vec3> points, float radius, Color color,
                const TubeOptions& options = {}) {

@@ -4,11 +4,35 @@
 
 #include <stdexcept>
 
+#include "platform/base/Log.h"
 #include "platform/render/Gl.h"
 
 namespace render {
 
 std::unique_ptr<Surface> Surface::Create(const SurfaceOptions& options) {
+  if (options.samples <= 0) return Make(options);
+  try {
+    auto surface = Make(options);
+    if (surface->Samples() > 0) return surface;
+    platform::Log::Warning("render: no multisampling here; drawing without it");
+    return surface;
+  } catch (const std::runtime_error& e) {
+    // No multisampled window or context on this display: the plain one still draws.
+    platform::Log::Warning(std::string("render: ") + std::to_string(options.samples) +
+                           "x multisampling refused (" + e.what() + "); drawing without it");
+  }
+  SurfaceOptions plain = options;
+  plain.samples = 0;
+  return Make(plain);
+}
+
+int Surface::Samples() const {
+  GLint samples = 0;
+  glGetIntegerv(GL_SAMPLES, &samples);
+  return samples;
+}
+
+std::unique_ptr<Surface> Surface::Make(const SurfaceOptions& options) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw std::runtime_error(std::string("render: no video: ") + SDL_GetError());
   }

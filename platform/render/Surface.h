@@ -18,7 +18,9 @@ struct SurfaceOptions {
   bool visible = true;
   bool resizable = false;
   bool vsync = true;
-  int samples = 0;  // multisampling; 0 keeps screenshots exact and software rendering fast
+  // Multisampling; 0 keeps screenshots exact. Where the display or driver refuses it, the
+  // surface is made without it (logged), so asking never fails a start.
+  int samples = 0;
 };
 
 class Surface {
@@ -29,6 +31,8 @@ class Surface {
   Surface(const Surface&) = delete;
   Surface& operator=(const Surface&) = delete;
 
+  // The samples per pixel the context gives (0 without multisampling).
+  int Samples() const;
   int DrawableWidth() const;
   int DrawableHeight() const;
   void Present();
@@ -40,6 +44,7 @@ class Surface {
 
  private:
   Surface() = default;
+  static std::unique_ptr<Surface> Make(const SurfaceOptions& options);
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
 };

@@ -238,6 +238,7 @@ void UiTreeRenderer::RecordObject(const uikit::Object& object, UiDrawList& list)
         case uikit::GraphShape::Empty:
           break;
       }
+      if (graph.HasHeld() && heldDrawer_) heldDrawer_(graph.HeldId(), w, h, list);
       break;
     }
     case uikit::ObjectKind::Loader: {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -69,6 +70,11 @@ class UiTreeRenderer {
   int Prewarm(const uikit::Object& tree, GlyphAtlas& atlas, float scale,
               std::string_view extra = {}, const CodeTexts* code = nullptr);
 
+  // Draws what a graph holds (an effect shown in a window): called with the graph's held id
+  // and size, under the graph's transform.
+  using HeldDrawer = std::function<void(std::uint64_t id, float w, float h, UiDrawList& list)>;
+  void SetHeldDrawer(HeldDrawer drawer) { heldDrawer_ = std::move(drawer); }
+
   // Textures kept for PNG pictures (for tests and memory reports).
   size_t TextureCount() const;
 
@@ -92,6 +98,7 @@ class UiTreeRenderer {
   };
   std::map<const uikit::ExternalPicture*, ExternalEntry> externals_;
   int frame_ = 0;
+  HeldDrawer heldDrawer_;
 };
 
 }  // namespace render

@@ -50,6 +50,21 @@ TEST(Mesh, ProceduralShapesAreWellFormedAndSized) {
   ExpectWellFormed(sphere);
   for (const glm::vec3& v : sphere.vertices)
     EXPECT_NEAR(glm::length(v), 2.0f, 1e-4f);
+  // A socket: inside its collar, its opening sunk to the floor, and the floor faces down so
+  // only ambient light reaches it.
+  const Mesh hole = Mesh::Hole(0.13f, 0.05f, 0.06f, 0.1f, 20);
+  ExpectWellFormed(hole);
+  bool floorSeen = false;
+  for (std::size_t i = 0; i < hole.vertices.size(); ++i) {
+    const glm::vec3& v = hole.vertices[i];
+    EXPECT_LE(glm::length(glm::vec2(v.x, v.z)), 0.18f + 1e-5f);
+    EXPECT_LE(std::fabs(v.y), 0.05f + 1e-6f);
+    if (std::fabs(v.y - (0.05f - 0.06f)) < 1e-5f && glm::length(glm::vec2(v.x, v.z)) < 0.1f) {
+      floorSeen = true;
+      EXPECT_LT(hole.normals[i].y, -0.99f);
+    }
+  }
+  EXPECT_TRUE(floorSeen);
 }
 
 TEST(Mesh, ATubeFollowsItsPolylineWithoutTwistingAndSkipsRepeatedPoints) {

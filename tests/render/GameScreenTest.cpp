@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <unistd.h>
 
@@ -158,6 +159,7 @@ TEST_F(GameScreenTest, TheMainScreenShowsTheBoardTheRopesAndTheLevel) {
   ExpectNotBlank(shot);
   ExpectRopesDrawn(shot);
   ExpectTextIn(shot, "MainView/txtLevel");
+  ExpectTextIn(shot, "MainView/txtCurrLevel");
   testing::ExpectMatchesGolden(shot, "game-main", 40, 0.03);
 }
 
@@ -183,6 +185,65 @@ TEST_F(GameScreenTest, AFourRopeLevelShowsEveryRopeInItsColour) {
   EXPECT_EQ(ropesSeen_, 4);
   ExpectTextIn(shot, "GameView/txtLevel");
   testing::ExpectMatchesGolden(shot, "game-level-four", 40, 0.03);
+}
+
+// Taps through the game as a player: UI paths, or "hole:N" for hole N of the board, each
+// followed by `frames` frames.
+void Play(app::GameProcess& game, std::initializer_list<std::pair<const char*, int>> steps) {
+  automation::Driver driver(game);
+  for (const auto& [what, frames] : steps) {
+    std::string why;
+    const std::string step = what;
+    if (step.starts_with("hole:")) {
+      const auto at = driver.HolePoint(std::stoi(step.substr(5)), why);
+      ASSERT_TRUE(at) << why;
+      driver.Tap(*at);
+    } else {
+      ASSERT_TRUE(driver.TapPath(step, why)) << step << ": " << why;
+    }
+    driver.Frames(frames);
+  }
+}
+
+TEST_F(GameScreenTest, TheSettingsDialogShowsItsSwitches) {
+  StartAt(2);
+  Play(*game_, {{"MainView/btnSetting", 30}, {"SettingsView/btnVibrate", 10}});
+  const Image shot = Shot();
+  ExpectNotBlank(shot);
+  // Two switches on in green, the vibration switched on too.
+  EXPECT_GT(CountPixelsOfHue(shot, Color::Hex(0x22A447), 10.0f, 0.5f), 3 * 3000);
+  testing::ExpectMatchesGolden(shot, "game-settings", 40, 0.03);
+}
+
+TEST_F(GameScreenTest, ARopeLeavingSparksAlongItsPath) {
+  StartAt(2);
+  // Rope 1 leaves hole 5 for hole 0, where it crosses nothing: both ropes come free.
+  Play(*game_, {{"MainView/btnStart", 14}, {"hole:5", 14}, {"hole:0", 38}});
+  const Image shot = Shot();
+  ExpectNotBlank(shot);
+  testing::ExpectMatchesGolden(shot, "game-rope-leaves", 40, 0.03);
+}
+
+TEST_F(GameScreenTest, AWinThrowsConfetti) {
+  StartAt(2);
+  Play(*game_, {{"MainView/btnStart", 14}, {"hole:5", 14}, {"hole:0", 52}});
+  const Image shot = Shot();
+  // Paper of several colours over the board.
+  int colours = 0;
+  for (const std::uint32_t hex : {0x3FBFFFu, 0x59E666u, 0xF273FFu})
+    colours += CountPixelsOfHue(shot, Color::Hex(hex), 14.0f, 0.45f) > 150 ? 1 : 0;
+  EXPECT_GE(colours, 2);
+  testing::ExpectMatchesGolden(shot, "game-win", 40, 0.03);
+}
+
+TEST_F(GameScreenTest, ACaughtEnvelopeBurstsAndFloatsWhatTheRainPays) {
+  StartAt(2);
+  Play(*game_, {{"MainView/btnHongbaoyu", 230},
+                {"HongBaoRainView/HongBaoIcon#-8", 4},
+                {"HongBaoRainView/HongBaoIcon#-5", 10}});
+  const Image shot = Shot();
+  ExpectNotBlank(shot);
+  testing::ExpectMatchesGolden(shot, "game-rain", 40, 0.03);
 }
 
 }  // namespace

@@ -3,14 +3,17 @@
 // docs/ come from it, and the game-level screenshot tests run it.
 //
 //   render_game_shot --assets DIR [--generated DIR] --out FILE.png [--level N]
-//                    [--frames N] [--tap WINDOW/CHILD]... [--after N]
+//                    [--frames N] [--tap WINDOW/CHILD | --tap hole:N]... [--after N]
 //
-// --level starts a returning player at that level (without it: a first launch).
+// --level starts a returning player at that level (without it: a first launch). A tap of
+// "hole:N" taps hole N of the board, "open:WINDOW" shows a window by name; --after N runs N frames
+// after each tap that follows it (90 before any --after).
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -18,6 +21,7 @@
 #include "app/Backend.h"
 #include "app/GameProcess.h"
 #include "app/automation/Driver.h"
+#include "game/ui/UiManager.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Random.h"
@@ -41,7 +45,7 @@ int main(int argc, char** argv) {
   app::GameConfig config;
   std::filesystem::path out;
   int frames = 120, after = 90, level = 0;
-  std::vector<std::string> taps;
+  std::vector<std::pair<std::string, int>> taps;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
@@ -59,7 +63,7 @@ int main(int argc, char** argv) {
     } else if (arg == "--after" && (v = value())) {
       after = std::atoi(v);
     } else if (arg == "--tap" && (v = value())) {
-      taps.push_back(v);
+      taps.emplace_back(v, after);
     } else {
       return Usage();
     }
@@ -85,14 +89,31 @@ int main(int argc, char** argv) {
       game.Start();
       automation::Driver driver(game);
       driver.Frames(frames);
-      for (const std::string& path : taps) {
+      for (const auto& [path, wait] : taps) {
         std::string why;
+        if (path.starts_with("open:")) {
+          // A window no screen of the flow opens yet (the box, the shop).
+          UiManager::Instance().ShowWind(path.substr(5));
+          driver.Frames(wait);
+          continue;
+        }
+        if (path.starts_with("hole:")) {
+          const auto at = driver.HolePoint(std::atoi(path.c_str() + 5), why);
+          if (at) {
+            driver.Tap(*at);
+            driver.Frames(wait);
+            continue;
+          }
+          std::fprintf(stderr, "render_game_shot: cannot tap %s: %s\n", path.c_str(), why.c_str());
+          rc = 1;
+          break;
+        }
         if (!driver.TapPath(path, why)) {
           std::fprintf(stderr, "render_game_shot: cannot tap %s: %s\n", path.c_str(), why.c_str());
           rc = 1;
           break;
         }
-        driver.Frames(after);
+        driver.Frames(wait);
       }
       if (rc == 0) {
         std::vector<std::filesystem::path> roots = config.generatedAssets;

@@ -3,9 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/Format.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/pool/PoolManager.h"
 #include "platform/pool/SpawnPool.h"
+#include "platform/uikit/TextField.h"
 #include "tests/rewards/FeaturesFixture.h"
 
 namespace {
@@ -34,6 +36,15 @@ class Rain : public FeaturesTest {
     }
     return nullptr;
   }
+  // The text of the last float added over the envelopes ("" when none).
+  static std::string NewestFloat(HongBaoRainView& rain) {
+    uikit::Component* pane = rain.ContentPane();
+    for (int k = pane->NumChildren() - 1; k >= 0; --k) {
+      if (auto* t = dynamic_cast<uikit::TextField*>(pane->GetChildAt(k)))
+        if (!t->Text().empty() && t->Text()[0] == '+') return t->Text();
+    }
+    return "";
+  }
 };
 
 TEST_F(Rain, AnIntroThenEightSecondsOfEnvelopesAtMostFortyAndNoCatchPaysNothing) {
@@ -54,7 +65,8 @@ TEST_F(Rain, AnIntroThenEightSecondsOfEnvelopesAtMostFortyAndNoCatchPaysNothing)
   const uikit::Component& first = *rain.Envelopes().front();
   EXPECT_FLOAT_EQ(first.Y(), HongBaoRainView::kStartY);
   EXPECT_GE(first.X(), 0.0f);
-  EXPECT_LT(first.X(), 750.0f - 60.0f);
+  EXPECT_LT(first.X(), 750.0f - HongBaoRainView::kEnvelopeWidth);
+  EXPECT_GE(first.Width(), 750.0f * 0.15f) << "big enough for a finger";
   EXPECT_EQ(rain.Txt("txtTime").Text(), "倒计时7秒");
 
   std::vector<std::string> shown;
@@ -88,6 +100,7 @@ TEST_F(Rain, OneCatchOrManyPayTheSameHalfEnvelope) {
     HongBaoRainView& rain = Show();
     PastIntro(rain);
     int caught = 0;
+    std::vector<std::string> floats;
     for (int f = 0; f < 8 * 60 + 5 && Open("HongBaoRainView"); ++f) {
       Frames(1);
       if (caught >= catches) continue;
@@ -95,6 +108,7 @@ TEST_F(Rain, OneCatchOrManyPayTheSameHalfEnvelope) {
         Touch(*e);
         ++caught;
         EXPECT_FALSE(e->GetChild("n0")->Visible());
+        floats.push_back(NewestFloat(rain));
       }
     }
     ASSERT_EQ(caught, catches);
@@ -105,6 +119,10 @@ TEST_F(Rain, OneCatchOrManyPayTheSameHalfEnvelope) {
     EXPECT_EQ(info().currHongbaoType, 2);
     EXPECT_GE(info().currHongbao, 0.01f);
     EXPECT_LE(info().currHongbao, info().gradeConfig->max / 2.0f + 0.01f);
+    // The first catch floats what the rain pays; the others only count.
+    EXPECT_EQ(floats.front(), "+" + platform::FormatTwoDecimals(info().currHongbao) + "元");
+    for (std::size_t k = 1; k < floats.size(); ++k)
+      EXPECT_EQ(floats[k], "+1");
     ui().CloseWind("ObtainView");
     Seconds(HongBaoRainView::kFallSeconds + 0.1f);
   }

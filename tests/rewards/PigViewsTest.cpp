@@ -98,6 +98,10 @@ TEST_F(PigViews, AFullSetMergesIntoOnePigAndLeadsToTheDividends) {
   auto& merge = Window<CompoundView>("CompoundView");
   EXPECT_EQ(merge.Txt("txt4").Text(), "1");
   EXPECT_EQ(merge.Txt("txt5").Text(), "0");
+  // The missing part shows grey, the ones held in colour.
+  EXPECT_TRUE(merge.Get("imgAnim5").Grayed());
+  EXPECT_TRUE(merge.Get("imgName5").Grayed());
+  EXPECT_FALSE(merge.Get("imgAnim4").Grayed());
   EXPECT_FALSE(merge.canCompound);
   EXPECT_TRUE(merge.Btn("btnCompound").Grayed());
   EXPECT_FALSE(Tap("CompoundView", "btnCompound"));
@@ -108,6 +112,7 @@ TEST_F(PigViews, AFullSetMergesIntoOnePigAndLeadsToTheDividends) {
   ui().ShowWind("CompoundView");
   EXPECT_TRUE(merge.canCompound);
   EXPECT_FALSE(merge.Btn("btnCompound").Grayed());
+  EXPECT_FALSE(merge.Get("imgAnim5").Grayed());
   const int day = info().DayPigs(), all = info().AllPigs();
   ASSERT_TRUE(Tap("CompoundView", "btnCompound"));
   EXPECT_EQ(Held(), (std::vector<int>{0, 0, 0, 0, 0}));

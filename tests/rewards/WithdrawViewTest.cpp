@@ -19,6 +19,9 @@ class Withdraw : public RewardsTest {
   static bool LoginOpen(const WithdrawView& v) {
     return v.Btn("btnLogin").Touchable() && !v.Btn("btnLogin").Grayed();
   }
+  static bool HintShows(const WithdrawView& v, const std::string& text) {
+    return v.Get("group1").Visible() && v.Txt("n29").Text() == text;
+  }
 };
 
 TEST_F(Withdraw, ShowsTheBalanceAndALockedLoginButtonWhenLoggedOut) {
@@ -30,9 +33,11 @@ TEST_F(Withdraw, ShowsTheBalanceAndALockedLoginButtonWhenLoggedOut) {
   EXPECT_FALSE(view.Btn("btnWithdraw").Visible());
   EXPECT_TRUE(view.Btn("btnLogin").Visible());
   EXPECT_FALSE(LoginOpen(view));
-  EXPECT_FALSE(Tap("WithdrawView", "btnLogin"));
-  EXPECT_TRUE(host->CallsTo("wxLogin").empty());
   EXPECT_FALSE(view.Get("group1").Visible());
+  // Locked, it says why instead of ignoring the tap, and logs nobody in.
+  EXPECT_TRUE(Tap("WithdrawView", "btnLogin"));
+  EXPECT_TRUE(host->CallsTo("wxLogin").empty());
+  EXPECT_TRUE(HintShows(view, "完成提现条件后可提现!"));
   EXPECT_EQ(view.Ctrl("c1").SelectedIndex(), 0);
 
   // The balance follows the account while the screen shows, and only then.

@@ -72,11 +72,11 @@ int main(int argc, char** argv) {
                                          RG_ASSETS_DIR};
   // ChallengeWinView last: it needs a challenge level loaded.
   const std::vector<std::string> windows = {
-      "MainView",        "GameView",       "WinView",      "FailView",        "ExitView",
-      "StrategyView",    "NewHintView",    "NoADView",     "BoxView",         "ShopView",
-      "GiftView",        "SignInView",     "ZhuanpanView", "HongBaoRainView", "AcquireAnimView",
-      "CompoundView",    "AcquirePigView", "DividendView", "ChallengeView",   "GetChallengeView",
-      "ChallengeWinView"};
+      "MainView",     "GameView",        "WinView",      "FailView",        "ExitView",
+      "StrategyView", "NewHintView",     "NoADView",     "BoxView",         "ShopView",
+      "GiftView",     "SignInView",      "ZhuanpanView", "HongBaoRainView", "AcquireAnimView",
+      "CompoundView", "AcquirePigView",  "DividendView", "ChallengeView",   "GetChallengeView",
+      "SettingsView", "ChallengeWinView"};
   int failed = 0;
   for (const std::string& name : windows) {
     for (const std::string& open : UiManager::Instance().GetAllOpenWindows())
