@@ -339,11 +339,10 @@ int main(int argc, char** argv) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   std::printf("total time: %.2f s on %d jobs\n", seconds, jobs);
   for (int p : paces) {
-    int solved = 0, plays = 0, won = 0, leaves = 0;
+    int plays = 0, won = 0, leaves = 0;
     double sum = 0.0, worst = 0.0;
     for (const Outcome& o : outcomes) {
       if (o.pace != p) continue;
-      solved += o.solved ? 1 : 0;
       plays += o.plays;
       won += o.won;
       leaves += o.leaves;
