@@ -3,9 +3,11 @@
 // the handle controller, the session, the tweens and the rope solver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "app/automation/StateDump.h"
 #include "game/host/AdControl.h"
 #include "game/host/AndroidControl.h"
 #include "game/puzzle/Hint.h"
@@ -254,6 +256,27 @@ TEST_F(PuzzleE2E, NormalLevelAfterAChallengeCountsNoMovesAndCannotBeLost) {
   EXPECT_EQ(session().steps, steps);
   board().Seconds(1.0);
   EXPECT_EQ(fails_, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The automation dump names each rope's hole: -1 while lifted and for ropes not in the level.
+TEST_F(PuzzleE2E, TheDumpNamesTheHoleOfEveryHandle) {
+  Start(5);
+  auto holes = [] { return automation::DumpState(true, {}, {})["session"]["handleHoles"]; };
+  const int from = board().HoleOf(0);
+  EXPECT_EQ(holes(), nlohmann::json({from, board().HoleOf(1), -1, -1}));
+  board().TapHole(from);
+  board().Frames(14);
+  EXPECT_EQ(holes()[0], -1);  // up in the air
+  const int to = FreeHole(from);
+  board().TapHole(to);
+  board().Settle();
+  const bool stayed = std::find(session().currRopes.begin(), session().currRopes.end(), 0) !=
+                      session().currRopes.end();
+  EXPECT_EQ(holes()[0], stayed ? to : -1);
 }
 
 }  // namespace

@@ -104,6 +104,30 @@ TEST_F(PlayTest, NoTwoRowsShareABoard) {
   }
 }
 
+// A rope lies around the pins it meets, not through them.
+TEST_F(PlayTest, NoRopeLiesThroughAPin) {
+  Start(2);
+  int inside = 0;
+  EveryRow([&](const std::string& row) {
+    for (int pin : session().currRopes) {
+      const glm::vec3 base = handles().End(pin)->position();
+      for (int id : session().currRopes) {
+        if (id == pin) continue;
+        std::vector<glm::vec3> p;
+        session().ropes[static_cast<std::size_t>(id)]->rope->actor().CopyPositions(p);
+        for (const glm::vec3& q : p) {
+          const float across = glm::length(glm::vec2(q.x - base.x, q.z - base.z));
+          if (across < 0.1f && q.y > base.y && q.y < base.y + 0.3f) {
+            ++inside;
+            ADD_FAILURE() << row << ": rope " << id << " inside the pin of rope " << pin;
+          }
+        }
+      }
+    }
+  });
+  EXPECT_EQ(inside, 0);
+}
+
 TEST_F(PlayTest, ABoardIsAtRestWhenItShows) {
   Start(2);
   for (int level : {6, 16, 38}) {
