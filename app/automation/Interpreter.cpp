@@ -417,6 +417,20 @@ void Interpreter::Run(const Command& c) {
   } else if (name == "expect-quit") {
     if (game_.Running()) Fail("the game is still running");
     if (!quit_) Fail("the game was not started");
+  } else if (name == "expect-hole") {
+    NeedGame();
+    const int rope = static_cast<int>(ReadFloat(a[0], "rope"));
+    const int hole = static_cast<int>(ReadFloat(a[1], "hole"));
+    const int at = driver_.HoleOf(rope);
+    if (at != hole)
+      Fail("rope " + a[0] + "'s handle is in hole " + std::to_string(at) + ", not " + a[1]);
+  } else if (name == "expect-ropes") {
+    NeedGame();
+    const int want = static_cast<int>(ReadFloat(a[0], "count"));
+    const int have = MyGameManager::HasInstance()
+                         ? static_cast<int>(MyGameManager::Instance().currRopes.size())
+                         : 0;
+    if (have != want) Fail(std::to_string(have) + " ropes are on the board, not " + a[0]);
   } else if (name == "expect-audio") {
     if ((a[0] != "music" && a[0] != "sound") || (a[1] != "on" && a[1] != "off"))
       Fail("expect-audio takes music|sound and on|off");

@@ -48,6 +48,8 @@ const std::map<std::string, Arity, std::less<>>& Commands() {
       {"expect-no-error", {0, 0, "expect-no-error"}},
       {"expect-quit", {0, 0, "expect-quit"}},
       {"expect-audio", {2, 2, "expect-audio music|sound on|off"}},
+      {"expect-hole", {2, 2, "expect-hole ROPE HOLE"}},
+      {"expect-ropes", {1, 1, "expect-ropes N"}},
       {"dump", {0, 0, "dump"}},
   };
   return commands;

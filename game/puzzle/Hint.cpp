@@ -6,22 +6,24 @@
 #include "platform/engine/SceneLoader.h"
 #include "platform/tween/TweenEngine.h"
 
-void Hint::Next() {
-  const std::vector<int>* sequence = nullptr;
+const std::vector<int>& Hint::Sequence() const {
+  static const std::vector<int> none;
+  if (!path.empty()) return path;
   switch (MyGameInfo::Instance().currLevel()) {
     case 1:
-      sequence = &level1;
-      break;
+      return level1;
     case 2:
-      sequence = &level2;
-      break;
+      return level2;
     case 3:
-      sequence = &level3;
-      break;
+      return level3;
     default:
-      return;
+      return none;
   }
-  if (!handle) return;
+}
+
+void Hint::Next() {
+  const std::vector<int>* sequence = &Sequence();
+  if (sequence->empty() || !handle) return;
   if (id >= static_cast<int>(sequence->size())) {
     // Used up: a rope still resting on another must not leave a single usable hole.
     handle->OpenPoints();

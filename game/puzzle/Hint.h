@@ -23,11 +23,14 @@ class Hint : public engine::Component {
   std::vector<int> level2{0, 2, 4, 1};
   std::vector<int> level3{4, 2, 3, 1, 2, 0};
   int id = 0;
+  // A live hint's holes (set by the session past the first level): the handle, then its hole.
+  std::vector<int> path;
 
   // Where the hand stands over a hole: its fingertip just above a pin's head.
   static constexpr glm::vec3 kOverHole{0.0f, 0.95f, 0.08f};
 
   void Next();
+  bool UsedUp() const { return id >= static_cast<int>(Sequence().size()); }
   // The wrong-tap feedback: a quick shake where the hand stands.
   void Shake();
 
@@ -37,6 +40,7 @@ class Hint : public engine::Component {
 
  private:
   void ForgetBoard() { handle = nullptr; }
+  const std::vector<int>& Sequence() const;
 
   tween::Link link_;
   tween::Tween shake_;

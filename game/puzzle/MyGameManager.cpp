@@ -98,6 +98,8 @@ void MyGameManager::ForgetScene() {
 }
 
 void MyGameManager::EndPlay() {
+  lastMove_.reset();
+  undoing_ = false;
   handleControl->EndMove();
   stepWait_.Kill(false);
   timer.Kill(false);
@@ -253,8 +255,17 @@ void MyGameManager::HandleControl_OnDown() {
 void MyGameManager::FollowDrop() {
   for (int id : currRopes) {
     const int hole = handleControl->HoleOf(id);
-    if (hole >= 0 && hole != board_.Hole(id)) board_.Carry(id, hole);
+    if (hole < 0 || hole == board_.Hole(id)) continue;
+    lastFrom_ = board_.Hole(id);
+    board_.Carry(id, hole);
+    // An undone move is not undone again.
+    if (undoing_) {
+      lastMove_.reset();
+    } else {
+      lastMove_ = levels::Action{id, hole};
+    }
   }
+  undoing_ = false;
 }
 
 void MyGameManager::ListenFree() {
@@ -286,6 +297,7 @@ void MyGameManager::ListenFree() {
 void MyGameManager::RemoveRope(int id) {
   std::erase(currRopes, id);
   board_.Remove(id);
+  lastMove_.reset();  // the board it was made on is gone
   SyncPins();
   counter += 1;
   // Pairs of the ropes still on the board only: a lone last rope must not be judged against
@@ -434,17 +446,90 @@ void MyGameManager::CountDown(float time) {
 
 void MyGameManager::ShowHint() {
   if (!levelConfig || levelConfig->level > 1) return;
+  MakeHand({});
+  AdControl::Instance().SendEvent("ShowGuideStep");
+}
+
+void MyGameManager::ShowNextMove() {
+  if (!levelConfig || !handleControl) return;
+  const auto move = NextMove();
+  if (!move) return;
+  const int from = handleControl->HoleOf(move->rope);
+  if (from < 0) return;
+  MakeHand({from, move->hole});
+}
+
+void MyGameManager::MakeHand(std::vector<int> path) {
   if (hint) engine::Destroy(hint->gameObject());
   auto prefab = engine::Prefab::Load("Prefabs/Hint");
   engine::GameObject& hand = engine::Instantiate(*prefab);
   hint = hand.GetComponent<Hint>();
-  if (hint) hint->handle = handleControl;
-  AdControl::Instance().SendEvent("ShowGuideStep");
+  if (hint) {
+    hint->handle = handleControl;
+    hint->path = std::move(path);
+  }
 }
 
 void MyGameManager::HintNext() {
-  if (!levelConfig || levelConfig->level > 1 || !hint) return;
-  hint->Next();
+  if (!levelConfig || !hint) return;
+  if (hint->path.empty()) {
+    if (levelConfig->level > 1) return;
+    hint->Next();
+    return;
+  }
+  // A live hint shows one move: the handle, then its hole; it goes once the move is made.
+  if (!hint->UsedUp()) {
+    hint->Next();
+    return;
+  }
+  engine::Destroy(hint->gameObject());
+  hint = nullptr;
+  handleControl->OpenPoints();
+}
+
+std::optional<levels::Action> MyGameManager::NextMove() const {
+  // The ropes still on the board, numbered anew, with their holes and wraps.
+  levels::LevelLayout now;
+  std::vector<int> ids;
+  for (int id : currRopes) {
+    if (board_.Present(id)) ids.push_back(id);
+  }
+  if (ids.empty() || ids.size() > static_cast<std::size_t>(levels::kMaxRopes)) return std::nullopt;
+  now.ropes = static_cast<int>(ids.size());
+  now.type = paper.type;
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    now.holes[i] = board_.Hole(ids[i]);
+    for (std::size_t k = i + 1; k < ids.size(); ++k)
+      now.twist[i][k] = board_.Twist(ids[i], ids[k]);
+  }
+  if (now.ropes < 2) {
+    // One rope left is free; any free hole takes it.
+    for (int h = 0; h < levels::kHoleCount; ++h) {
+      if (h != now.holes[0]) return levels::Action{ids[0], h};
+    }
+    return std::nullopt;
+  }
+  const levels::Solution best = levels::Solve(now);
+  if (!best.solved || best.actions.empty()) return std::nullopt;
+  const levels::Action& a = best.actions.front();
+  return levels::Action{ids[static_cast<std::size_t>(a.rope)], a.hole};
+}
+
+void MyGameManager::Replay() {
+  if (isChallengeLevel) return;
+  LoadLevel(MyGameInfo::Instance().currLevel());
+}
+
+bool MyGameManager::CanUndo() const {
+  return lastMove_.has_value() && !isChallengeLevel && handleControl && !handleControl->isMoving &&
+         !handleControl->currHandle && lastFrom_ >= 0;
+}
+
+bool MyGameManager::Undo() {
+  if (!CanUndo()) return false;
+  if (!handleControl->SendBack(lastMove_->rope, lastFrom_)) return false;
+  undoing_ = true;
+  return true;
 }
 
 // ---------------------------------------------------------------- skins

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -89,6 +90,19 @@ class MyGameManager : public Util::Singleton<MyGameManager>, public LevelStyle {
 
   void ShowHint();
   void HintNext();
+  // Past the first level: the hand on the next move of a shortest solution from the board as
+  // it stands (the handle, then its hole).
+  void ShowNextMove();
+
+  // Play controls of the in-level screen (normal levels only).
+  // The level again from its start, staying on the in-level screen.
+  void Replay();
+  // The last moved handle can glide back: no rope has left since that move.
+  bool CanUndo() const;
+  // Glides it back to the hole it came from; false when there is nothing to undo now.
+  bool Undo();
+  // The next move of a shortest solution from the board as it stands: a rope and its hole.
+  std::optional<levels::Action> NextMove() const;
 
   void UpdataSkin() override;
   void UpdataPin() override;
@@ -128,6 +142,7 @@ class MyGameManager : public Util::Singleton<MyGameManager>, public LevelStyle {
   // contact report (and leaves unless it still lies against a rope).
   void ListenFree();
   void RebuildPairs();
+  void MakeHand(std::vector<int> path);
   // Each seated pin is a box the ropes lie around; a lifted or gone one is none.
   void SyncPins();
   void HandleControl_OnStep();
@@ -137,6 +152,10 @@ class MyGameManager : public Util::Singleton<MyGameManager>, public LevelStyle {
 
   tween::Tween stepWait_;
   bool movesSubscribed_ = false;
+  // The last move, for Undo.
+  std::optional<levels::Action> lastMove_;
+  int lastFrom_ = -1;
+  bool undoing_ = false;
   levels::BoardState board_{levels::LevelLayout{}};
   std::array<int, 4> pinBox_{};   // solver box id per rope, 0: none
   std::array<int, 4> pinHole_{};  // the hole of that box

@@ -94,6 +94,29 @@ int RopeHandleControl::HoleOf(int rope) const {
   return -1;
 }
 
+bool RopeHandleControl::SendBack(int rope, int hole) {
+  if (isMoving || currHandle || hole < 0 || hole >= static_cast<int>(points.size())) return false;
+  engine::Transform* target = points[static_cast<std::size_t>(hole)];
+  HandlePoint* to = PointOf(target);
+  const int from = HoleOf(rope);
+  if (!to || to->handle || from < 0) return false;
+  engine::Rigidbody* body = End(rope)->gameObject().GetComponent<engine::Rigidbody>();
+  if (!body) return false;
+  currHandle = body;
+  lastHit = points[static_cast<std::size_t>(from)];
+  PointOf(lastHit)->handle = nullptr;
+  isMoving = true;
+  canDraw = false;
+  const glm::vec3 up = body->position() + glm::vec3(0.0f, 0.6f, -1.0f);
+  moveTween_ = tween::To<glm::vec3>([body] { return body->position(); },
+                                    [body](glm::vec3 v) { body->MovePosition(v); }, up, 0.2f)
+                   .SetEase(tween::Ease::Linear)
+                   .SetTarget(this)
+                   .OnComplete([this, target] { MoveTo(target); });
+  audio::Player().PlaySound("xuanz", 1.0f, 0.0f);
+  return true;
+}
+
 void RopeHandleControl::EndMove() {
   moveTween_.Kill(false);
   moveTween_ = {};

@@ -75,6 +75,9 @@ class RopeHandleControl : public engine::Component {
   void SeatHandle(int rope);
   // The hole the rope's handle sits in, or is being dropped into; -1 while it is lifted.
   int HoleOf(int rope) const;
+  // Lifts the rope's handle and glides it to the free `hole`, as a player's tap would (an
+  // undo); false while a move runs or when the hole is taken.
+  bool SendBack(int rope, int hole);
 
   void Load(engine::Fields& fields) override;
   void Update() override;

@@ -25,6 +25,9 @@ void GameView::OnInit() {
   Btn("btnHome").onClick.Add([this] { OnHome(); });
   Btn("btnDividend").onClick.Add([this] { OnDividend(); });
   Btn("btnTixian").onClick.Add([this] { OnTixian(); });
+  Btn("btnReplay").onClick.Add([this] { OnReplay(); });
+  Btn("btnUndo").onClick.Add([this] { OnUndo(); });
+  Btn("btnHint").onClick.Add([this] { OnHint(); });
 }
 
 void GameView::OnShown() {
@@ -58,7 +61,11 @@ void GameView::OnShown() {
 
   for (const char* name : {"btnSkip", "btnHome", "btnDividend"})
     Get(name).SetVisible(!firstLevel);
+  // The play controls are for normal levels past the tutorial.
+  for (const char* name : {"btnReplay", "btnUndo", "btnHint"})
+    Get(name).SetVisible(!firstLevel && !session.isChallengeLevel);
   if (!firstLevel) SetButton(true);
+  RefreshUndo();
 
   if (info.taskLevel < info.playerLevel()) {
     Txt("txttixian")
@@ -91,7 +98,8 @@ void GameView::Unsubscribe() {
 }
 
 void GameView::SetButton(bool touchable) {
-  for (const char* name : {"btnSkip", "btnHome", "btnDividend", "btnTixian"})
+  for (const char* name :
+       {"btnSkip", "btnHome", "btnDividend", "btnTixian", "btnReplay", "btnUndo", "btnHint"})
     Get(name).SetTouchable(touchable);
 }
 
@@ -127,6 +135,30 @@ void GameView::OnMoving() {
 
 void GameView::OnDown() {
   SetButton(true);
+  RefreshUndo();
+}
+
+void GameView::RefreshUndo() {
+  // Greyed while there is no move to take back (none yet, or a rope has left since).
+  const bool can = MyGameManager::HasInstance() && MyGameManager::Instance().CanUndo();
+  Get("btnUndo").SetGrayed(!can);
+}
+
+void GameView::OnReplay() {
+  MyGameManager& session = MyGameManager::Instance();
+  if (session.isChallengeLevel || !session.handleControl || session.handleControl->isMoving) return;
+  session.Replay();
+  RefreshUndo();
+}
+
+void GameView::OnUndo() {
+  if (!MyGameManager::Instance().Undo()) return;
+  SetButton(false);
+  Get("btnUndo").SetGrayed(true);
+}
+
+void GameView::OnHint() {
+  UiManager::Instance().ShowWind("NewHintView");
 }
 
 void GameView::OnRopeHint(int count) {

@@ -1,9 +1,10 @@
 // GameView: the overlay while a level is played: the level number, the cash balance and the
 // withdraw hint, the day's dividend figures and four buttons (skip by video, home, dividend,
-// withdraw). It shows a combo picture when one drop frees several ropes, locks its buttons
-// while a handle glides to a tapped hole and, when the level is won or skipped, hands over to
-// the award screens and closes itself. The hand-over marks the level as waiting to be
-// advanced (MyGameInfo::levelAwaitsNext) for the screens that follow.
+// withdraw), and on normal levels the play controls: replay, undo the last move, a hint. It shows a
+// combo picture when one drop frees several ropes, locks its buttons while a handle glides to a
+// tapped hole and, when the level is won or skipped, hands over to the award screens and closes
+// itself. The hand-over marks the level as waiting to be advanced (MyGameInfo::levelAwaitsNext) for
+// the screens that follow.
 #pragma once
 
 #include <string>
@@ -39,6 +40,10 @@ class GameView : public UiBase {
   void OnHome();
   void OnDividend();
   void OnTixian();
+  void OnReplay();
+  void OnUndo();
+  void OnHint();
+  void RefreshUndo();
 
   void OnMoving();
   void OnDown();

@@ -13,6 +13,8 @@ void NewHintView::OnInit() {
     MyGameManager& session = MyGameManager::Instance();
     if (session.handleControl != nullptr) session.handleControl->isMoving = false;
     session.ShowHint();
+    // Past the tutorial the hand shows the next move of a shortest solution.
+    if (session.hint == nullptr) session.ShowNextMove();
     DoHideAnimation();
     AdControl::Instance().SendEvent(AdIds::kUnderclick);
   });

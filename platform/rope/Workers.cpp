@@ -103,7 +103,10 @@ void Workers::Helper() {
       const int count = count_;
       if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == count) done_.notify_one();
     }
+    // The job may have moved on while this helper claimed, the stop included: what was just
+    // read is looked at before waiting on it, or a stop read here would never be seen.
     seen = job_.load(std::memory_order_acquire);
+    if (stop_.load(std::memory_order_relaxed)) return;
   }
 }
 

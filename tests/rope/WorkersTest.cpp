@@ -36,5 +36,16 @@ TEST(RopeWorkers, EveryIndexRunsOnceAndIsDoneWhenRunReturns) {
   }
 }
 
+// A pool that ends right after a job ends: a helper still claiming when the stop comes must see
+// it, not wait for a job that never comes (the destructor would hang on its join).
+TEST(RopeWorkers, APoolEndsRightAfterItsLastJob) {
+  for (int round = 0; round < 3000; ++round) {
+    Workers workers(4);
+    std::atomic<int> ran{0};
+    workers.Run(64, [&](int) { ran.fetch_add(1, std::memory_order_relaxed); });
+    ASSERT_EQ(ran.load(), 64) << round;
+  }
+}
+
 }  // namespace
 }  // namespace rope
