@@ -521,12 +521,12 @@ void MyGameManager::Replay() {
 }
 
 bool MyGameManager::CanUndo() const {
-  return lastMove_.has_value() && !isChallengeLevel && handleControl && !handleControl->isMoving &&
-         !handleControl->currHandle && lastFrom_ >= 0;
+  return lastMove_.has_value() && !isChallengeLevel && handleControl && lastFrom_ >= 0;
 }
 
 bool MyGameManager::Undo() {
-  if (!CanUndo()) return false;
+  // Not while a handle is up or on its way.
+  if (!CanUndo() || handleControl->isMoving || handleControl->currHandle) return false;
   if (!handleControl->SendBack(lastMove_->rope, lastFrom_)) return false;
   undoing_ = true;
   return true;
