@@ -45,7 +45,8 @@ class Backend {
       const std::vector<std::filesystem::path>& clipDirs) = 0;
 };
 
-std::unique_ptr<Backend> MakeHeadlessBackend();
+// A screen of width x height pixels (the 750 x 1334 design size by default).
+std::unique_ptr<Backend> MakeHeadlessBackend(int width = 750, int height = 1334);
 // Whether a window can be opened here: a display (not SDL's offscreen driver) and a GLES 3.0
 // context. The window backend itself is in app/WindowBackend.h.
 bool ProbeWindow(std::string& error);

@@ -11,8 +11,9 @@ namespace {
 
 class HeadlessBackend final : public Backend {
  public:
+  HeadlessBackend(int width, int height) : width_(width), height_(height) {}
   const char* Name() const override { return "headless"; }
-  void ApplyScreen() override { engine::Screen::Set(kWidth, kHeight); }
+  void ApplyScreen() override { engine::Screen::Set(width_, height_); }
   void Attach(engine::Runtime&) override {}
   void Detach(engine::Runtime&) override {}
   void Frame(engine::Runtime& runtime) override { runtime.Frame(); }
@@ -29,14 +30,14 @@ class HeadlessBackend final : public Backend {
   }
 
  private:
-  static constexpr int kWidth = 750;
-  static constexpr int kHeight = 1334;
+  int width_;
+  int height_;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> MakeHeadlessBackend() {
-  return std::make_unique<HeadlessBackend>();
+std::unique_ptr<Backend> MakeHeadlessBackend(int width, int height) {
+  return std::make_unique<HeadlessBackend>(width, height);
 }
 
 }  // namespace app

@@ -14,6 +14,19 @@ bool ReadCount(const std::string& text, int& out) {
   return true;
 }
 
+// "WxH" in pixels, each side 1 to kMaxSide.
+bool ReadSize(const std::string& text, int& width, int& height) {
+  constexpr int kMaxSide = 8192;
+  const std::size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  const std::optional<int> w = platform::ParseInt(text.substr(0, x));
+  const std::optional<int> h = platform::ParseInt(text.substr(x + 1));
+  if (!w || !h || *w < 1 || *h < 1 || *w > kMaxSide || *h > kMaxSide) return false;
+  width = *w;
+  height = *h;
+  return true;
+}
+
 }  // namespace
 
 ParseResult ParseOptions(const std::vector<std::string>& args) {
@@ -47,6 +60,13 @@ ParseResult ParseOptions(const std::vector<std::string>& args) {
        : a == "--assets" ? o.assets
        : a == "--script" ? o.script
                          : o.screenshot) = *v;
+    } else if (a == "--size") {
+      const std::string* v = value("a size WxH");
+      if (!v) return r;
+      if (!ReadSize(*v, o.width, o.height)) {
+        r.error = "--size needs WxH in pixels (each 1 to 8192), not '" + *v + "'";
+        return r;
+      }
     } else if (a == "--pace") {
       const std::string* v = value("fast, human or slow");
       if (!v) return r;
@@ -90,6 +110,8 @@ std::string Usage() {
          "  --script FILE      run an automation script (see docs/automation.md)\n"
          "  --realtime         pace headless frames in real time\n"
          "  --frames N         stop after N frames\n"
+         "  --size WxH         the screen in pixels, for the window and headless (e.g. 886x1920);\n"
+         "                     default: 750x1334 headless, the design shape fitted to the desktop\n"
          "  --screenshot FILE  write the last of --frames N frames to FILE (PNG) and exit\n"
          "  --autoplay N       play N levels by itself, one progress line per level\n"
          "  --pace P           how fast --autoplay taps: fast, human (3 s look, 0.75 s hold,\n"

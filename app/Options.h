@@ -23,6 +23,8 @@ struct Options {
   std::string pace = "fast";                        // how fast self-play taps: fast, human, slow
   int monkey = -1;                                  // the monkey's seed; -1: no monkey
   int actions = 2000;                               // the monkey's steps
+  int width = 0;                                    // --size WxH; 0 x 0: the backend's default
+  int height = 0;
 };
 
 struct ParseResult {

@@ -107,7 +107,6 @@ class SdlWindowBackend final : public WindowBackend {
 
   void Attach(engine::Runtime& runtime) override {
     runtime_ = &runtime;
-    plan_ = nullptr;
     pumpPhase_ = runtime.AddPhase(engine::Phase::Input, "window events", [this] { Pump(); });
     drawPhase_ = runtime.AddPhase(engine::Phase::Render, "window drawing", [this] { Draw(); });
     lastFrame_.reset();
@@ -119,7 +118,6 @@ class SdlWindowBackend final : public WindowBackend {
     runtime.RemovePhase(pumpPhase_);
     runtime.RemovePhase(drawPhase_);
     runtime_ = nullptr;
-    plan_ = nullptr;
   }
 
   void Frame(engine::Runtime& runtime) override { RunFrame(runtime, nullptr); }
@@ -293,29 +291,13 @@ class SdlWindowBackend final : public WindowBackend {
             static_cast<float>(engine::Screen::height()) - (static_cast<float>(y) + 0.5f) * sy};
   }
 
-  // The start-up fit again at the new size: the screen, the UI root (its content scale
-  // follows), the camera's field of view and the board's scale from its authored one.
+  // The backend only reports the new size: the game refits itself on engine::Screen's notice.
   void Refit() {
     const int w = surface_->DrawableWidth();
     const int h = surface_->DrawableHeight();
-    const int oldW = engine::Screen::width();
-    const int oldH = engine::Screen::height();
-    if (w <= 0 || h <= 0 || (w == oldW && h == oldH)) return;
+    if (w <= 0 || h <= 0 || (w == engine::Screen::width() && h == engine::Screen::height())) return;
     engine::Screen::Set(w, h);
-    uikit::Root::Main().SetScreenSize(static_cast<float>(w), static_cast<float>(h));
     resizedAt_ = Clock::now();
-    MainGame* game = MainGame::m_this;
-    if (!game) return;
-    if (engine::Camera* camera = engine::Camera::main())
-      camera->fieldOfView(MainGame::FieldOfView(w, h));
-    if (game->plan) {
-      engine::Transform& t = game->plan->transform();
-      if (plan_ != game->plan) {
-        plan_ = game->plan;
-        planAuthored_ = t.localScale() / MainGame::PlanScale(oldW, oldH);
-      }
-      t.localScale(planAuthored_ * MainGame::PlanScale(w, h));
-    }
   }
 
   void Draw() {
@@ -396,8 +378,6 @@ class SdlWindowBackend final : public WindowBackend {
   Clock::time_point resizedAt_{};
   std::optional<Clock::time_point> lastFrame_;
   std::optional<Clock::time_point> nextFrameAt_;
-  const engine::GameObject* plan_ = nullptr;
-  glm::vec3 planAuthored_{1.0f};
   double firstFrameSeconds_ = -1.0;
 };
 

@@ -37,13 +37,17 @@ int Run(const app::Options& o) {
   std::unique_ptr<app::Backend> backend;
   const bool headless = o.headless || o.script || o.autoplay >= 0 || o.monkey >= 0;
   if (headless) {
-    backend = app::MakeHeadlessBackend();
+    backend =
+        o.width > 0 ? app::MakeHeadlessBackend(o.width, o.height) : app::MakeHeadlessBackend();
   } else {
     // The build's generated assets (the font) first.
     std::vector<std::filesystem::path> roots(config.generatedAssets);
     roots.push_back(config.assets);
     std::string why;
-    backend = app::MakeWindowBackend(roots, app::WindowSettings{}, why);
+    app::WindowSettings window;
+    window.width = o.width;
+    window.height = o.height;
+    backend = app::MakeWindowBackend(roots, window, why);
     if (!backend) {
       std::fprintf(stderr, "ropegame: no window: %s (--headless runs without one)\n", why.c_str());
       return 1;

@@ -41,6 +41,10 @@ void MainView::OnInit() {
   Btn("btnHongbaoyu").onClick.Add([this] { OnHongbaoyu(); });
   Btn("btnDividend").onClick.Add([this] { OnDividend(); });
   Btn("btnSetting").onClick.Add([this] { OnSetting(); });
+  Btn("btnMore").onClick.Add([this] { ShowMore(!Get("groupMore").Visible()); });
+  Btn("btnShop").onClick.Add([this] { OnShop(); });
+  Btn("btnChallenge").onClick.Add([this] { OnChallenge(); });
+  Btn("btnBox").onClick.Add([this] { OnBox(); });
   pos = Txt("txt1").Position();
 }
 
@@ -67,6 +71,7 @@ void MainView::OnShown() {
   failSource_->OnSteps.Add(this, &MainView::ShowCurrLevel);
   failSource_->OnchallengeLevel.Add(this, &MainView::OnChallengeLoaded);
   ShowCurrLevel();
+  ShowMore(false);
 
   for (int n = 1; n <= kTickerRows; ++n)
     Txt("txt" + std::to_string(n)).SetPosition(pos);
@@ -176,6 +181,26 @@ void MainView::OnDividend() {
 
 void MainView::OnSetting() {
   UiManager::Instance().ShowWind("SettingsView");
+}
+
+void MainView::ShowMore(bool shown) {
+  Get("groupMore").SetVisible(shown);
+}
+
+void MainView::OnShop() {
+  ShowMore(false);
+  UiManager::Instance().ShowWind("ShopView");
+}
+
+void MainView::OnChallenge() {
+  ShowMore(false);
+  UiManager::Instance().ShowWind("ChallengeView");
+}
+
+void MainView::OnBox() {
+  ShowMore(false);
+  UiManager::Instance().ShowWind("BoxView");
+  DoHideAnimation();
 }
 
 void MainView::ShowCurrLevel() {

@@ -61,6 +61,13 @@ class MainView : public UiBase {
   void OnHongbaoyu();
   void OnDividend();
   void OnSetting();
+  // The entries below sit in a menu over the board's foot, closed while the board is played.
+  void ShowMore(bool shown);
+  // The shop and the challenge list open over the main screen (a bought challenge is played
+  // under it); the treasure box takes the screen, as its hand-over to the win screen reopens it.
+  void OnShop();
+  void OnChallenge();
+  void OnBox();
   // "第N关" above the start button; a step challenge shows its moves left there instead.
   void ShowCurrLevel();
   void OnChallengeLoaded(const ChallengeLevelsConfig& row);

@@ -100,19 +100,15 @@ void MainGame::Load(engine::Fields& fields) {
 void MainGame::Awake() {
   m_this = this;
   engine::Time::targetFrameRate(60);
-  const int width = engine::Screen::width();
-  const int height = engine::Screen::height();
-  if (engine::Camera* camera = engine::Camera::main())
-    camera->fieldOfView(FieldOfView(width, height));
-  else
+  if (engine::Camera::main() == nullptr)
     platform::Log::Warning("MainGame: the scene has no main camera");
-  uikit::Root::Main().SetScreenSize(static_cast<float>(width), static_cast<float>(height));
+  if (plan != nullptr) planAuthored_ = plan->transform().localScale();
+  FitToScreen(engine::Screen::width(), engine::Screen::height());
+  if (screenListener_ == 0)
+    screenListener_ = engine::Screen::AddSizeListener(
+        [this](int width, int height) { FitToScreen(width, height); });
   MyGameInfo::Instance().OnInit();
   engine::Input::multiTouchEnabled(false);
-  if (plan != nullptr) {
-    engine::Transform& t = plan->transform();
-    t.localScale(t.localScale() * PlanScale(width, height));
-  }
   ConnectWindowRegistry();
   if (engine::Scene* scene = engine::Scene::Current()) EnsureHostReceivers(*scene);
 }
@@ -159,6 +155,22 @@ void MainGame::OnApplicationPause(bool paused) {
   if (!MyGameInfo::isVedioing) AdControl::Instance().ShowIntAd("game_awaken");
 }
 
+// A scene dropped without its end still must not leave the screen a listener to a dead object.
+MainGame::~MainGame() {
+  if (screenListener_ != 0) engine::Screen::RemoveSizeListener(screenListener_);
+}
+
 void MainGame::OnDestroy() {
+  if (screenListener_ != 0) engine::Screen::RemoveSizeListener(screenListener_);
+  screenListener_ = 0;
   if (m_this == this) m_this = nullptr;
+}
+
+// The camera, the board and the UI root follow the screen's shape (the UI's content scale
+// follows its size).
+void MainGame::FitToScreen(int width, int height) {
+  if (engine::Camera* camera = engine::Camera::main())
+    camera->fieldOfView(FieldOfView(width, height));
+  uikit::Root::Main().SetScreenSize(static_cast<float>(width), static_cast<float>(height));
+  if (plan != nullptr) plan->transform().localScale(planAuthored_ * PlanScale(width, height));
 }

@@ -1,15 +1,18 @@
 // MainGame: the start-up component of the game scene. Waking, it fits the camera's field of
 // view and the board (`plan`) to the screen's aspect, sizes the UI root and opens the player
-// record; starting, it starts the level session, enters the main panel, plays the music,
-// asks for the splash ad and runs the first-launch bookkeeping. For the rest of the run it
-// turns the Back key into the exit dialog and asks for an interstitial on the way back from
-// the background, unless a video or a login holds the foreground.
+// record, and fits them again whenever the backend reports a new screen size; starting, it starts
+// the level session, enters the main panel, plays the music, asks for the splash ad and runs the
+// first-launch bookkeeping. For the rest of the run it turns the Back key into the exit dialog and
+// asks for an interstitial on the way back from the background, unless a video or a login holds the
+// foreground.
 //
 // The first-launch flag is written last, so a run that dies half-way through the first
 // launch is a first launch again rather than a later one without its sign-in list.
 #pragma once
 
 #include <string>
+
+#include <glm/vec3.hpp>
 
 #include "platform/engine/Component.h"
 
@@ -39,10 +42,18 @@ class MainGame : public engine::Component {
   // Mutes the music and the sounds as the player's settings say (start-up, SettingsView).
   static void ApplyAudioSettings();
 
+  ~MainGame() override;
+
   void Load(engine::Fields& fields) override;
   void Awake() override;
   void Start() override;
   void Update() override;
   void OnApplicationPause(bool paused) override;
   void OnDestroy() override;
+
+ private:
+  void FitToScreen(int width, int height);
+
+  glm::vec3 planAuthored_{1.0f};
+  int screenListener_ = 0;
 };

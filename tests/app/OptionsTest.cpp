@@ -26,6 +26,11 @@ TEST(Options, ReadsEveryFlag) {
   EXPECT_EQ(monkey.options.monkey, 7);
   EXPECT_EQ(monkey.options.actions, 300);
   EXPECT_EQ(ParseOptions({}).options.monkey, -1);
+  const auto size = ParseOptions({"--size", "886x1920"});
+  ASSERT_EQ(size.error, "");
+  EXPECT_EQ(size.options.width, 886);
+  EXPECT_EQ(size.options.height, 1920);
+  EXPECT_EQ(ParseOptions({}).options.width, 0);
 }
 
 TEST(Options, RefusesWhatItCannotUse) {
@@ -40,6 +45,12 @@ TEST(Options, RefusesWhatItCannotUse) {
       {{"--data-dir", ""}, "--data-dir needs a path"},
       {{"--script"}, "--script needs a path"},
       {{"--window"}, "unknown option '--window'"},
+      {{"--size"}, "--size needs a size WxH"},
+      {{"--size", "886"}, "--size needs WxH in pixels (each 1 to 8192), not '886'"},
+      {{"--size", "0x1920"}, "--size needs WxH in pixels (each 1 to 8192), not '0x1920'"},
+      {{"--size", "886x-2"}, "--size needs WxH in pixels (each 1 to 8192), not '886x-2'"},
+      {{"--size", "9000x1920"}, "--size needs WxH in pixels (each 1 to 8192), not '9000x1920'"},
+      {{"--size", "886x1920x3"}, "--size needs WxH in pixels (each 1 to 8192), not '886x1920x3'"},
       {{"--script", "a", "--autoplay", "2"}, "--script and --autoplay cannot be combined"},
       {{"--screenshot", "s.png"},
        "--screenshot needs --frames N (1 or more): the picture is of the last frame"},

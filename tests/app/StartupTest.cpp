@@ -13,8 +13,13 @@
 #include "game/ui/MainGame.h"
 #include "game/ui/UiManager.h"
 #include "platform/base/Log.h"
+#include "platform/engine/Camera.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/Messages.h"
+#include "platform/engine/Screen.h"
+#include "platform/engine/Transform.h"
 #include "platform/store/SaveFile.h"
+#include "platform/uikit/Root.h"
 
 namespace {
 
@@ -102,6 +107,32 @@ TEST_F(Launch, FirstLaunchRecordsItselfOnceWithTheFlagWrittenLast) {
   EXPECT_EQ(Calls("CleanHbCoin"), 1);
   EXPECT_EQ(Calls("showSplash"), 2);
   EXPECT_EQ(MyGameInfo::Instance().FirstLoginData().ToString(), firstLogin);
+}
+
+// The game fits itself to a size the backend reports, with no window behind it; a size
+// reported twice is one refit, and a stopped game hears of no size.
+TEST_F(Launch, AReportedScreenSizeRefitsTheCameraTheBoardAndTheUi) {
+  game_->Start();
+  game_->Frames(3);
+  ASSERT_NE(MainGame::m_this, nullptr);
+  const engine::GameObject* plan = MainGame::m_this->plan;
+  ASSERT_NE(plan, nullptr);
+  const glm::vec3 designScale = plan->transform().localScale();
+  engine::Screen::Set(886, 1920);
+  engine::Screen::Set(886, 1920);
+  const uikit::Root& root = uikit::Root::Main();
+  EXPECT_EQ(root.ScreenSize().x, 886.0f);
+  EXPECT_EQ(root.ScreenSize().y, 1920.0f);
+  ASSERT_NE(engine::Camera::main(), nullptr);
+  EXPECT_FLOAT_EQ(engine::Camera::main()->fieldOfView(), MainGame::FieldOfView(886, 1920));
+  EXPECT_NEAR(plan->transform().localScale().x, designScale.x * MainGame::PlanScale(886, 1920),
+              1e-5f);
+  engine::Screen::Set(750, 1334);
+  EXPECT_NEAR(plan->transform().localScale().x, designScale.x, 1e-5f);
+  EXPECT_FLOAT_EQ(engine::Camera::main()->fieldOfView(), MainGame::kDesignFieldOfView);
+  game_->Stop();
+  engine::Screen::Set(600, 1300);
+  engine::Screen::Set(750, 1334);
 }
 
 TEST_F(Launch, StopForgetsTheProcessAndStartFindsTheSameSave) {

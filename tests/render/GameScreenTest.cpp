@@ -215,6 +215,20 @@ TEST_F(GameScreenTest, TheSettingsDialogShowsItsSwitches) {
   testing::ExpectMatchesGolden(shot, "game-settings", 40, 0.03);
 }
 
+// The menu of the shop, the challenges and the box opens over the board's foot and leaves
+// the rest of the main screen as it was.
+TEST_F(GameScreenTest, TheMoreMenuShowsItsThreeEntriesOverTheBoard) {
+  StartAt(16);
+  Play(*game_, {{"MainView/btnMore", 10}});
+  const Image shot = Shot();
+  ExpectNotBlank(shot);
+  ExpectRopesDrawn(shot);
+  for (const char* entry : {"btnShop", "btnChallenge", "btnBox", "btnMore", "btnStart"})
+    ExpectTextIn(shot, std::string("MainView/") + entry + "/title");
+  ExpectTextIn(shot, "MainView/txtCurrLevel");
+  testing::ExpectMatchesGolden(shot, "game-main-menu", 40, 0.03);
+}
+
 TEST_F(GameScreenTest, ARopeLeavingSparksAlongItsPath) {
   StartAt(2);
   // Rope 1 leaves hole 5 for hole 0, where it crosses nothing: both ropes come free.
