@@ -10,6 +10,7 @@
 #include "game/host/AndroidHelper.h"
 #include "game/puzzle/MyGameManager.h"
 #include "game/puzzle/PuzzleComponents.h"
+#include "game/screens/BoxView.h"
 #include "game/state/ConfigTables.h"
 #include "game/state/MyGameInfo.h"
 #include "game/ui/ContentCheck.h"
@@ -173,6 +174,7 @@ void GameProcess::Stop() {
   MyGameManager::IsOpenWindow = nullptr;
   AndroidControl::SetWindowOpener(nullptr);
   MainGame::m_this = nullptr;
+  BoxView::openedFromHome = false;
   tween::Default().KillAll();
   uikit::Root::ResetMain();
   uikit::Packages::Clear();

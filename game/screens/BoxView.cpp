@@ -144,7 +144,9 @@ void BoxView::OnDouble() {
 
 void BoxView::OnNo() {
   HideImmediately();
-  UiManager::Instance().ShowWind("WinView");
+  const bool home = openedFromHome;
+  openedFromHome = false;
+  UiManager::Instance().ShowWind(home ? "MainView" : "WinView");
 }
 
 void BoxView::ShowEffect(int box, const char* effect, float despawnAfter) {

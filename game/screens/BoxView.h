@@ -29,6 +29,9 @@ class BoxView : public UiBase {
   int allGolds = 0;
   // The box to open once a key video completes; -1 none.
   int videoId = -1;
+  // Opened from the main screen's menu, not after a level: leaving goes home, since the win
+  // screen would pay the level's reward again with no level won.
+  static inline bool openedFromHome = false;
 
   std::string WinName() const override { return "BoxView"; }
   std::string PanelName() const override { return "MainPanel"; }

@@ -1,5 +1,7 @@
 #include "game/screens/MainView.h"
 
+#include "game/screens/BoxView.h"
+
 #include <algorithm>
 
 #include "game/host/AdControl.h"
@@ -199,6 +201,7 @@ void MainView::OnChallenge() {
 
 void MainView::OnBox() {
   ShowMore(false);
+  BoxView::openedFromHome = true;
   UiManager::Instance().ShowWind("BoxView");
   DoHideAnimation();
 }
