@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "app/GameProcess.h"
-#include "game/puzzle/HandlePoint.h"
 #include "game/puzzle/MyGameManager.h"
 #include "game/puzzle/RopeHandleControl.h"
 #include "game/ui/UiManager.h"
@@ -147,11 +146,7 @@ std::optional<glm::vec2> Driver::HolePoint(int hole, std::string& why) const {
 int Driver::HoleOf(int rope) const {
   const RopeHandleControl* h = Handles();
   if (h == nullptr || rope < 0 || rope >= static_cast<int>(h->ends.size())) return -1;
-  for (int i = 0; i < static_cast<int>(h->points.size()); ++i) {
-    const auto* point = h->points[i]->gameObject().GetComponent<HandlePoint>();
-    if (point != nullptr && point->handle == h->ends[rope]) return i;
-  }
-  return -1;
+  return h->HoleOf(rope);
 }
 
 void Driver::Press(glm::vec2 at) {

@@ -98,7 +98,7 @@ void MyGameManager::ForgetScene() {
 }
 
 void MyGameManager::EndPlay() {
-  lastMove_.reset();
+  undo_.reset();
   undoing_ = false;
   handleControl->EndMove();
   stepWait_.Kill(false);
@@ -135,9 +135,15 @@ void MyGameManager::SetUpBoard(int ropeNumber, const std::vector<int>& layouts, 
   SettleRopes();
 }
 
+rope::Solver* MyGameManager::Ropes() const {
+  if (ropes.empty() || !ropes[0]->rope || !ropes[0]->rope->solver()) return nullptr;
+  return &ropes[0]->rope->solver()->solver();
+}
+
 void MyGameManager::SyncPins() {
-  if (ropes.empty() || !ropes[0]->rope || !ropes[0]->rope->solver()) return;
-  rope::Solver& solver = ropes[0]->rope->solver()->solver();
+  rope::Solver* ropeSolver = Ropes();
+  if (!ropeSolver) return;
+  rope::Solver& solver = *ropeSolver;
   for (int id = 0; id < 4; ++id) {
     const bool present = std::find(currRopes.begin(), currRopes.end(), id) != currRopes.end();
     const int hole = present ? handleControl->HoleOf(id) : -1;
@@ -180,14 +186,11 @@ void MyGameManager::ReadPaper(int type) {
 }
 
 void MyGameManager::SettleRopes() {
-  RopeSolver* owner = nullptr;
-  for (int id : currRopes) {
-    RuntimeRope* r = ropes[static_cast<std::size_t>(id)];
-    r->FinishLength();
-    if (!owner && r->rope) owner = r->rope->solver();
-  }
-  if (!owner) return;
-  rope::Solver& solver = owner->solver();
+  for (int id : currRopes)
+    ropes[static_cast<std::size_t>(id)]->FinishLength();
+  rope::Solver* ropeSolver = Ropes();
+  if (!ropeSolver) return;
+  rope::Solver& solver = *ropeSolver;
   const float dt = solver.Def().stepTime;
   for (int step = 0; step < kSettleSteps; ++step) {
     solver.Step(dt);
@@ -256,14 +259,13 @@ void MyGameManager::FollowDrop() {
   for (int id : currRopes) {
     const int hole = handleControl->HoleOf(id);
     if (hole < 0 || hole == board_.Hole(id)) continue;
-    lastFrom_ = board_.Hole(id);
-    board_.Carry(id, hole);
     // An undone move is not undone again.
     if (undoing_) {
-      lastMove_.reset();
+      undo_.reset();
     } else {
-      lastMove_ = levels::Action{id, hole};
+      undo_ = levels::Action{id, board_.Hole(id)};
     }
+    board_.Carry(id, hole);
   }
   undoing_ = false;
 }
@@ -297,7 +299,7 @@ void MyGameManager::ListenFree() {
 void MyGameManager::RemoveRope(int id) {
   std::erase(currRopes, id);
   board_.Remove(id);
-  lastMove_.reset();  // the board it was made on is gone
+  undo_.reset();  // the board it was made on is gone
   SyncPins();
   counter += 1;
   // Pairs of the ropes still on the board only: a lone last rope must not be judged against
@@ -324,7 +326,7 @@ void MyGameManager::RemoveRope(int id) {
   }
   if (counter >= 2) OnRopeHint(counter);
   if (MyGameInfo::Instance().IsVibrator() == 1) RopeShake();
-  // A rope held only by the one that left follows it out in the same drop.
+  // The ropes left are judged again against the board without it (the last one alone, say).
   if (!currRopes.empty()) ListenFree();
 }
 
@@ -490,11 +492,8 @@ void MyGameManager::HintNext() {
 std::optional<levels::Action> MyGameManager::NextMove() const {
   // The ropes still on the board, numbered anew, with their holes and wraps.
   levels::LevelLayout now;
-  std::vector<int> ids;
-  for (int id : currRopes) {
-    if (board_.Present(id)) ids.push_back(id);
-  }
-  if (ids.empty() || ids.size() > static_cast<std::size_t>(levels::kMaxRopes)) return std::nullopt;
+  const std::vector<int>& ids = currRopes;
+  if (ids.empty()) return std::nullopt;
   now.ropes = static_cast<int>(ids.size());
   now.type = paper.type;
   for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -521,13 +520,13 @@ void MyGameManager::Replay() {
 }
 
 bool MyGameManager::CanUndo() const {
-  return lastMove_.has_value() && !isChallengeLevel && handleControl && lastFrom_ >= 0;
+  return undo_.has_value() && !isChallengeLevel && handleControl;
 }
 
 bool MyGameManager::Undo() {
   // Not while a handle is up or on its way.
   if (!CanUndo() || handleControl->isMoving || handleControl->currHandle) return false;
-  if (!handleControl->SendBack(lastMove_->rope, lastFrom_)) return false;
+  if (!handleControl->SendBack(undo_->rope, undo_->hole)) return false;
   undoing_ = true;
   return true;
 }

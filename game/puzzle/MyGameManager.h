@@ -24,6 +24,9 @@
 #include "game/state/MyGameInfo.h"
 #include "platform/tween/Tween.h"
 
+namespace rope {
+class Solver;
+}
 class Gang;
 class Hint;
 class RopeHandleControl;
@@ -143,6 +146,8 @@ class MyGameManager : public Util::Singleton<MyGameManager>, public LevelStyle {
   void ListenFree();
   void RebuildPairs();
   void MakeHand(std::vector<int> path);
+  // The solver the ropes are stepped by, or null before the scene has one.
+  rope::Solver* Ropes() const;
   // Each seated pin is a box the ropes lie around; a lifted or gone one is none.
   void SyncPins();
   void HandleControl_OnStep();
@@ -152,9 +157,8 @@ class MyGameManager : public Util::Singleton<MyGameManager>, public LevelStyle {
 
   tween::Tween stepWait_;
   bool movesSubscribed_ = false;
-  // The last move, for Undo.
-  std::optional<levels::Action> lastMove_;
-  int lastFrom_ = -1;
+  // What Undo would do: the last moved rope and the hole it came from.
+  std::optional<levels::Action> undo_;
   bool undoing_ = false;
   levels::BoardState board_{levels::LevelLayout{}};
   std::array<int, 4> pinBox_{};   // solver box id per rope, 0: none

@@ -105,15 +105,7 @@ bool RopeHandleControl::SendBack(int rope, int hole) {
   currHandle = body;
   lastHit = points[static_cast<std::size_t>(from)];
   PointOf(lastHit)->handle = nullptr;
-  isMoving = true;
-  canDraw = false;
-  const glm::vec3 up = body->position() + glm::vec3(0.0f, 0.6f, -1.0f);
-  moveTween_ = tween::To<glm::vec3>([body] { return body->position(); },
-                                    [body](glm::vec3 v) { body->MovePosition(v); }, up, 0.2f)
-                   .SetEase(tween::Ease::Linear)
-                   .SetTarget(this)
-                   .OnComplete([this, target] { MoveTo(target); });
-  audio::Player().PlaySound("xuanz", 1.0f, 0.0f);
+  Lift([this, target] { MoveTo(target); });
   return true;
 }
 
@@ -218,6 +210,17 @@ void RopeHandleControl::Release() {
 }
 
 void RopeHandleControl::MoveUp() {
+  Lift([this] {
+    if (!buttonUp) {
+      canDraw = true;
+      isMoving = false;
+    }
+  });
+  OnHintStep();
+  Shake();
+}
+
+void RopeHandleControl::Lift(std::function<void()> up) {
   isMoving = true;
   canDraw = false;
   engine::Rigidbody* body = currHandle;
@@ -226,16 +229,9 @@ void RopeHandleControl::MoveUp() {
                                     [body](glm::vec3 v) { body->MovePosition(v); }, goal, 0.2f)
                    .SetEase(tween::Ease::Linear)
                    .SetTarget(this)
-                   .OnComplete([this] {
-                     if (!buttonUp) {
-                       canDraw = true;
-                       isMoving = false;
-                     }
-                   });
+                   .OnComplete(std::move(up));
   // A short sound over the music: the music channel would loop it in place of "bg".
   audio::Player().PlaySound("xuanz", 1.0f, 0.0f);
-  OnHintStep();
-  Shake();
 }
 
 void RopeHandleControl::MoveDown(engine::Transform* hole) {

@@ -89,6 +89,8 @@ class RopeHandleControl : public engine::Component {
   void Hold();
   void Release();
   void MoveUp();
+  // The lifted handle's 0.2 s rise, `up` at its end.
+  void Lift(std::function<void()> up);
   void MoveDown(engine::Transform* hole);
   void MoveTo(engine::Transform* hole);
   // The hole under the pointer (a collider tagged "Handle"), or null.

@@ -10,7 +10,6 @@
 #include "game/levels/BoardGeometry.h"
 #include "game/puzzle/Effects.h"
 #include "game/puzzle/HandlePin.h"
-#include "game/puzzle/HandlePoint.h"
 #include "game/puzzle/ParticleAttachment.h"
 #include "game/puzzle/Pin.h"
 #include "game/puzzle/RopeActor.h"
@@ -95,7 +94,7 @@ void RuntimeRope::ReSetRope(int ropeNum, int type) {
   Show(end, true);
   Show(head, true);
   const auto& positions = blueprint->Positions();
-  // The rope's first particle sits on top of the pin.
+  // The rope's first particle is tied to the pin's collar.
   end->localPosition(positions.front() - glm::vec3(0.0f, levels::kEndLiftY, 0.0f));
   head->localPosition(positions[static_cast<std::size_t>(blueprint->ActiveCount() - 1)]);
   rope->AssignBlueprint(blueprint);

@@ -125,13 +125,7 @@ struct HttpClient::Worker {
       if (stop.load()) return;
       std::weak_ptr<bool> token = alive;
       if (job.picture) {
-        PictureResult result;
-        if (response.ok) {
-          const auto* data = reinterpret_cast<const std::uint8_t*>(response.body.data());
-          result.picture = DecodePicture({data, response.body.size()}, &result.error);
-        } else {
-          result.error = std::move(response.error);
-        }
+        PictureResult result = DecodeResponse(std::move(response));
         post([token, done = std::move(job.pictureDone), result = std::move(result)]() mutable {
           if (!token.expired() && done) done(std::move(result));
         });

@@ -43,6 +43,9 @@ struct PictureResult {
 // control characters).
 bool IsFetchableUrl(std::string_view url);
 
+// A downloaded body as a picture, or the transfer's or the decoder's error.
+PictureResult DecodeResponse(HttpResponse response);
+
 class HttpClient {
  public:
   explicit HttpClient(Poster post, HttpOptions options = {});

@@ -35,13 +35,7 @@ void Deliver(Request& request, HttpResponse response) {
   if (request.alive.expired()) return;
   std::weak_ptr<bool> token = request.alive;
   if (request.picture) {
-    PictureResult result;
-    if (response.ok) {
-      const auto* data = reinterpret_cast<const std::uint8_t*>(response.body.data());
-      result.picture = DecodePicture({data, response.body.size()}, &result.error);
-    } else {
-      result.error = std::move(response.error);
-    }
+    PictureResult result = DecodeResponse(std::move(response));
     request.post(
         [token, done = std::move(request.pictureDone), result = std::move(result)]() mutable {
           if (!token.expired() && done) done(std::move(result));

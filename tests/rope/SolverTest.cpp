@@ -13,6 +13,7 @@
 #include "platform/base/Log.h"
 #include "platform/rope/SolverCore.h"
 
+#include "tests/rope/PositionHash.h"
 #include "tests/rope/RopeScene.h"
 
 namespace rope {
@@ -206,17 +207,7 @@ TEST(RopeSolver, ATargetSetAgainUnchangedLetsTheRopeSleepAndAMovedOneWakesIt) {
   EXPECT_GT(r.actor->Position(0).z, 0.0f);
 }
 
-std::uint64_t HashPositions(const Solver& solver) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (int i = 0; i < solver.ParticleCapacity(); ++i) {
-    const glm::vec3 p = solver.Position(i);
-    std::uint32_t bits[3];
-    std::memcpy(bits, &p, sizeof bits);
-    for (std::uint32_t b : bits)
-      h = (h ^ b) * 1099511628211ull;
-  }
-  return h;
-}
+using rope::testing::HashPositions;
 
 std::uint64_t RunGoldenScene() {
   Solver solver;

@@ -4,7 +4,6 @@
 // whether the game's motion is the same to the bit on both.
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -17,23 +16,16 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Scene.h"
 #include "platform/rope/Solver.h"
+#include "tests/rope/PositionHash.h"
 
 namespace {
 
 std::uint64_t HashRopes(app::GameProcess& game) {
-  std::uint64_t h = 1469598103934665603ull;
+  std::uint64_t h = rope::testing::kHashBasis;
   const engine::Scene* scene = game.Runtime().scene();
   if (!scene) return 0;
-  for (RopeSolver* s : scene->FindObjectsOfType<RopeSolver>()) {
-    const rope::Solver& solver = s->solver();
-    for (int i = 0; i < solver.ParticleCapacity(); ++i) {
-      const glm::vec3 p = solver.Position(i);
-      std::uint32_t bits[3];
-      std::memcpy(bits, &p, sizeof bits);
-      for (const std::uint32_t b : bits)
-        h = (h ^ b) * 1099511628211ull;
-    }
-  }
+  for (RopeSolver* s : scene->FindObjectsOfType<RopeSolver>())
+    h = rope::testing::HashPositions(s->solver(), h);
   return h;
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/base/Math.h"
 #include "platform/rope/Solver.h"
+#include "tests/rope/PositionHash.h"
 #include "tests/rope/RopeScene.h"
 
 namespace {
@@ -34,17 +35,7 @@ std::uint64_t HashMath() {
   return h;
 }
 
-std::uint64_t HashPositions(const Solver& solver) {
-  std::uint64_t h = 1469598103934665603ull;
-  for (int i = 0; i < solver.ParticleCapacity(); ++i) {
-    const glm::vec3 p = solver.Position(i);
-    std::uint32_t bits[3];
-    std::memcpy(bits, &p, sizeof bits);
-    for (const std::uint32_t b : bits)
-      h = (h ^ b) * 1099511628211ull;
-  }
-  return h;
-}
+using rope::testing::HashPositions;
 
 // Between -1 and 1 with period 2.
 float Triangle(float x) {

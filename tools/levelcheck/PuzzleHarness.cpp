@@ -91,12 +91,7 @@ glm::vec2 PuzzleHarness::HoleScreen(int hole) const {
 }
 
 int PuzzleHarness::HoleOf(int rope) const {
-  const RopeHandleControl& h = *MyGameManager::Instance().handleControl;
-  for (int i = 0; i < static_cast<int>(h.points.size()); ++i) {
-    auto* hp = h.points[i]->gameObject().GetComponent<HandlePoint>();
-    if (hp && hp->handle == h.ends.at(rope)) return i;
-  }
-  return -1;
+  return MyGameManager::Instance().handleControl->HoleOf(rope);
 }
 
 int PuzzleHarness::RopeIn(int hole) const {

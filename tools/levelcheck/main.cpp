@@ -191,8 +191,9 @@ void Work(const std::filesystem::path& assets, const std::optional<std::set<int>
       std::fflush(out);
     }
   }
-  if (!levelsWanted || levelsWanted->count(1))
-    std::fprintf(out, "hand %d\n", k == 0 ? (LevelOneByTheHand(h) ? 1 : 0) : 1);
+  // The first worker plays the tutorial by the hand as well.
+  if (k == 0 && (!levelsWanted || levelsWanted->count(1)))
+    std::fprintf(out, "hand %d\n", LevelOneByTheHand(h) ? 1 : 0);
   std::fflush(out);
 }
 

@@ -1,5 +1,8 @@
+// What both HTTP clients (curl natively, fetch in the browser) share.
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "platform/net/HttpClient.h"
 
@@ -38,6 +41,17 @@ bool IsFetchableUrl(std::string_view url) {
   const std::size_t at = authority.rfind('@');
   const std::string_view host = at == std::string_view::npos ? authority : authority.substr(at + 1);
   return !host.empty() && host[0] != ':';
+}
+
+PictureResult DecodeResponse(HttpResponse response) {
+  PictureResult result;
+  if (response.ok) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(response.body.data());
+    result.picture = DecodePicture({data, response.body.size()}, &result.error);
+  } else {
+    result.error = std::move(response.error);
+  }
+  return result;
 }
 
 }  // namespace net
