@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/ui/MainGame.h"
+#include "game/boot/MainGame.h"
 #include "game/ui/PanelManager.h"
 #include "platform/audio/MixerPlayer.h"
 #include "platform/audio/SilentPlayer.h"

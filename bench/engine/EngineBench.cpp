@@ -11,9 +11,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Time.h"
-#ifdef RG_HAVE_TWEEN
 #include "platform/tween/TweenEngine.h"
-#endif
 
 namespace {
 
@@ -75,7 +73,6 @@ void BM_RuntimeFrame(benchmark::State& state) {
   engine::Runtime runtime;
   runtime.SetScene(engine::BuildScene(BoardScene(), "Bench"));
   std::vector<glm::vec3> targets(50, glm::vec3(0.0f));
-#ifdef RG_HAVE_TWEEN
   tween::TweenEngine tweens;
   for (int i = 0; i < 50; ++i) {
     glm::vec3* t = &targets[static_cast<std::size_t>(i)];
@@ -87,13 +84,6 @@ void BM_RuntimeFrame(benchmark::State& state) {
   runtime.AddPhase(engine::Phase::Tweens, "tweens", [&] {
     tweens.Update(engine::Time::deltaTime(), engine::Time::unscaledDeltaTime());
   });
-#else
-  for (int i = 0; i < 50; ++i) {
-    glm::vec3* t = &targets[static_cast<std::size_t>(i)];
-    runtime.AddPhase(engine::Phase::Tweens, "tween-like",
-                     [t] { *t += glm::vec3(engine::Time::deltaTime()); });
-  }
-#endif
   int hits = 0;
   runtime.AddPhase(engine::Phase::UI, "ray casts", [&] {
     engine::Camera* cam = engine::Camera::main();

@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <string>
 
+#include "game/harness/PuzzleHarness.h"
 #include "game/puzzle/MyGameManager.h"
 #include "game/puzzle/RopeHandleControl.h"
 #include "game/state/MyGameInfo.h"
 #include "platform/base/Log.h"
 #include "platform/engine/Runtime.h"
-#include "tools/levelcheck/PuzzleHarness.h"
 
 namespace {
 

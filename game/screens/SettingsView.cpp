@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "game/state/AudioSettings.h"
 #include "game/state/MyGameInfo.h"
-#include "game/ui/MainGame.h"
 #include "game/ui/UiClassRegistry.h"
 
 RG_UI_CLASS(SettingsView);
@@ -31,7 +31,7 @@ void SettingsView::Toggle(const char* button) {
   } else {
     info.IsVibrator(on ? 1 : 0);
   }
-  MainGame::ApplyAudioSettings();
+  ApplyAudioSettings();
   ShowSwitches();
 }
 

@@ -7,10 +7,10 @@
 
 #include "app/Backend.h"
 #include "app/GameProcess.h"
+#include "game/boot/MainGame.h"
 #include "game/host/AndroidHelper.h"
 #include "game/puzzle/MyGameManager.h"
 #include "game/state/MyGameInfo.h"
-#include "game/ui/MainGame.h"
 #include "game/ui/UiManager.h"
 #include "platform/base/Log.h"
 #include "platform/engine/Camera.h"

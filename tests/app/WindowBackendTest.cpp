@@ -16,7 +16,7 @@
 #include "app/GameProcess.h"
 #include "app/WindowBackend.h"
 #include "app/automation/Driver.h"
-#include "game/ui/MainGame.h"
+#include "game/boot/MainGame.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateTime.h"

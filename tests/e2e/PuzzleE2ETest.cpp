@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/automation/StateDump.h"
+#include "game/harness/PuzzleHarness.h"
 #include "game/host/AdControl.h"
 #include "game/host/AndroidControl.h"
 #include "game/puzzle/Hint.h"
@@ -21,7 +22,6 @@
 #include "platform/native/ScriptedHost.h"
 #include "platform/pool/PoolManager.h"
 #include "platform/pool/SpawnPool.h"
-#include "tools/levelcheck/PuzzleHarness.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // Scene files: parsed with the content limits and built with the game's components.
 #include "game/account/WeChat_AndroidHelps.h"
+#include "game/boot/MainGame.h"
 #include "game/host/AndroidHelper.h"
 #include "game/puzzle/PuzzleComponents.h"
-#include "game/ui/MainGame.h"
 #include "platform/base/Json.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/SceneLoader.h"

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "game/levels/LayoutReader.h"
+#include "game/levels/LevelDesign.h"
 #include "game/levels/LevelModel.h"
-#include "tools/ropegen/LevelDesign.h"
 
 namespace {
 

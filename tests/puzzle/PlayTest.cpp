@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/boot/MainGame.h"
 #include "game/levels/BoardGeometry.h"
-#include "game/ui/MainGame.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Screen.h"

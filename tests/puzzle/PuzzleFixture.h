@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "game/harness/PuzzleHarness.h"
 #include "game/host/AdControl.h"
 #include "game/host/AndroidControl.h"
 #include "game/puzzle/MyGameManager.h"
@@ -17,7 +18,6 @@
 #include "game/state/MyGameInfo.h"
 #include "platform/native/HostBridge.h"
 #include "platform/native/ScriptedHost.h"
-#include "tools/levelcheck/PuzzleHarness.h"
 
 namespace puzzletest {
 

@@ -17,6 +17,7 @@
 #include "game/account/WeChatContral.h"
 #include "game/account/WeChat_AndroidHelps.h"
 #include "game/account/Wechat.h"
+#include "game/harness/PuzzleHarness.h"
 #include "game/host/AdControl.h"
 #include "game/host/AndroidControl.h"
 #include "game/host/AndroidHelper.h"
@@ -34,7 +35,6 @@
 #include "platform/uikit/testing/Tap.h"
 #include "tests/ui/support/ScreenWorld.h"
 #include "tests/ui/support/WindowTap.h"
-#include "tools/levelcheck/PuzzleHarness.h"
 
 // A screen of someone else's: an empty full-screen pane, counting its shows.
 template <const char* kWinName>

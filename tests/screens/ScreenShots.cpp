@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/harness/PuzzleHarness.h"
 #include "game/puzzle/MyGameManager.h"
 #include "game/state/MyGameInfo.h"
 #include "game/ui/UiManager.h"
@@ -19,7 +20,6 @@
 #include "platform/tween/TweenEngine.h"
 #include "platform/uikit/Package.h"
 #include "platform/uikit/Root.h"
-#include "tools/levelcheck/PuzzleHarness.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "game/account/WeChatContral.h"
 #include "game/account/WeChat_AndroidHelps.h"
 #include "game/account/Wechat.h"
+#include "game/harness/PuzzleHarness.h"
 #include "game/host/AdControl.h"
 #include "game/host/AndroidControl.h"
 #include "game/host/AndroidHelper.h"
@@ -38,7 +39,6 @@
 #include "platform/uikit/testing/Tap.h"
 #include "tests/ui/support/ScreenWorld.h"
 #include "tests/ui/support/WindowTap.h"
-#include "tools/levelcheck/PuzzleHarness.h"
 
 namespace screens_test {
 

@@ -2,9 +2,7 @@
 # that links the audio library has its clips in ${RG_BUILD_ASSETS_DIR}/Audio (beside bin/).
 # Defines the targets `audiogen` and `audio_clips` and the variable RG_AUDIO_CLIP_DIR.
 
-if(TARGET audio_clips)
-  return()
-endif()
+include_guard(GLOBAL)
 
 if(NOT RG_BUILD_ASSETS_DIR)
   set(RG_BUILD_ASSETS_DIR ${CMAKE_BINARY_DIR}/assets)

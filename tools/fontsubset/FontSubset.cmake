@@ -9,9 +9,7 @@
 # Defines the target `font_subset` and the variables RG_FONT_FILE (the subset font) and
 # RG_BUILD_ASSETS_DIR (the build tree's assets folder, beside bin/).
 
-if(TARGET font_subset)
-  return()
-endif()
+include_guard(GLOBAL)
 
 set(RG_FONT_SOURCE /usr/share/fonts/truetype/wqy/wqy-microhei.ttc CACHE FILEPATH
     "WenQuanYi Micro Hei collection (Debian fonts-wqy-microhei)")

@@ -20,12 +20,12 @@
 #include <thread>
 #include <vector>
 
+#include "game/harness/PuzzleHarness.h"
 #include "game/levels/LevelModel.h"
 #include "game/levels/Pace.h"
 #include "game/puzzle/MyGameManager.h"
 #include "game/state/MyGameInfo.h"
 #include "platform/base/Log.h"
-#include "tools/levelcheck/PuzzleHarness.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "tools/ropegen/LevelDesign.h"
+#include "game/levels/LevelDesign.h"
 
 namespace {
 

@@ -39,8 +39,6 @@ class MainGame : public engine::Component {
   // board's scale is multiplied by.
   static float FieldOfView(int width, int height);
   static float PlanScale(int width, int height);
-  // Mutes the music and the sounds as the player's settings say (start-up, SettingsView).
-  static void ApplyAudioSettings();
 
   ~MainGame() override;
 

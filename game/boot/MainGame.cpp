@@ -1,16 +1,17 @@
-#include "game/ui/MainGame.h"
+#include "game/boot/MainGame.h"
 
 #include <vector>
 
 #include "game/account/WeChatContral.h"
 #include "game/account/WeChat_AndroidHelps.h"
+#include "game/boot/Logo.h"
 #include "game/host/AdControl.h"
 #include "game/host/AndroidControl.h"
 #include "game/host/AndroidHelper.h"
 #include "game/puzzle/MyGameManager.h"
 #include "game/puzzle/RopeHandleControl.h"
+#include "game/state/AudioSettings.h"
 #include "game/state/MyGameInfo.h"
-#include "game/ui/Logo.h"
 #include "game/ui/PanelManager.h"
 #include "game/ui/UiManager.h"
 #include "platform/audio/AudioPlayer.h"
@@ -84,12 +85,6 @@ float MainGame::FieldOfView(int width, int height) {
 
 float MainGame::PlanScale(int width, int height) {
   return static_cast<float>(height) * kDesignAspect / static_cast<float>(width);
-}
-
-void MainGame::ApplyAudioSettings() {
-  const MyGameInfo& info = MyGameInfo::Instance();
-  audio::Player().MusicMuted(info.music() == 0);
-  audio::Player().SoundMuted(info.sound() == 0);
 }
 
 void MainGame::Load(engine::Fields& fields) {

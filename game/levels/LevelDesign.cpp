@@ -1,4 +1,4 @@
-#include "tools/ropegen/LevelDesign.h"
+#include "game/levels/LevelDesign.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "game/ui/Logo.h"
+#include "game/boot/Logo.h"
 
 #include "game/ui/PanelManager.h"
 

@@ -1,4 +1,4 @@
-#include "tools/levelcheck/PuzzleHarness.h"
+#include "game/harness/PuzzleHarness.h"
 
 #include <algorithm>
 #include <stdexcept>

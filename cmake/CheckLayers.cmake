@@ -1,0 +1,51 @@
+# cmake -DGAME_DIR=<folder> -P CheckLayers.cmake
+#
+# The game's folders in the order they may use each other: a file may include its own folder
+# and those before it, never one after it. The compile walls keep game/ from app/, tools/ and
+# tests/; this keeps the order inside game/ and the system's own libraries out of it (the window,
+# GL, SQLite and curl belong to platform/ and app/). A relative include would go round both.
+set(order core state host levels puzzle ui account screens rewards harness boot)
+set(forbidden "SDL" "GL/" "GLES" "EGL/" "KHR/" "sqlite3" "curl/" "emscripten")
+
+get_filename_component(GAME_DIR "${GAME_DIR}" ABSOLUTE)
+if(NOT IS_DIRECTORY "${GAME_DIR}")
+  message(FATAL_ERROR "CheckLayers: GAME_DIR '${GAME_DIR}' is not a folder")
+endif()
+
+file(GLOB_RECURSE files RELATIVE "${GAME_DIR}" "${GAME_DIR}/*.h" "${GAME_DIR}/*.cpp")
+list(SORT files)
+set(faults "")
+foreach(file IN LISTS files)
+  string(REGEX MATCH "^[^/]+" folder "${file}")
+  list(FIND order "${folder}" rank)
+  if(rank EQUAL -1)
+    list(APPEND faults "game/${file}: the folder '${folder}' has no place in the order (cmake/CheckLayers.cmake)")
+    continue()
+  endif()
+  file(STRINGS "${GAME_DIR}/${file}" lines REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*$" "\\1" header "${line}")
+    if(header MATCHES "^\\.\\./|/\\.\\./")
+      list(APPEND faults "game/${file}: relative include '${header}'")
+    elseif(header MATCHES "^game/([^/]+)/")
+      list(FIND order "${CMAKE_MATCH_1}" used)
+      if(used GREATER rank)
+        list(APPEND faults "game/${file}: '${folder}' may not include '${header}' ('${CMAKE_MATCH_1}' comes after it)")
+      endif()
+    else()
+      foreach(prefix IN LISTS forbidden)
+        string(FIND "${header}" "${prefix}" at)
+        if(at EQUAL 0)
+          list(APPEND faults "game/${file}: '${header}' belongs to platform/ or app/, not game/")
+        endif()
+      endforeach()
+    endif()
+  endforeach()
+endforeach()
+
+list(LENGTH files count)
+if(faults)
+  list(JOIN faults "\n  " text)
+  message(FATAL_ERROR "includes against the layers:\n  ${text}")
+endif()
+message(STATUS "game/ keeps its layers: ${count} files")

@@ -1,0 +1,2 @@
+// Must not compile: the game sees nothing of the program around it.
+#include "app/GameProcess.h"

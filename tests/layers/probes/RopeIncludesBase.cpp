@@ -1,0 +1,3 @@
+// Compiles: the rope library links the base library.
+#include "platform/base/Log.h"
+#include "platform/rope/Solver.h"
