@@ -49,6 +49,7 @@ std::unique_ptr<Object> Package::Build(const ComponentDesc& d) const {
       break;
   }
   comp->SetSize(d.size.x, d.size.y);
+  comp->SetLayoutSize(d.size.x, d.size.y);
   comp->SetOpaque(d.opaque);
   comp->SetClip(d.clip);
   for (const auto& c : d.controllers)
@@ -106,6 +107,7 @@ std::unique_ptr<Object> Package::Build(const ComponentDesc& d) const {
         break;
     }
     ApplyCommon(*o, c);
+    o->SetAnchors({c.anchorX.value_or(d.childAnchors.x), c.anchorY.value_or(d.childAnchors.y)});
     made.push_back(&comp->AddChild(std::move(o)));
   }
   for (std::size_t i = 0; i < d.children.size(); ++i) {

@@ -127,6 +127,30 @@ E Choice(const json& j, const char* key, E def,
   w.Fail("field '" + std::string(key) + "' must be one of " + names);
 }
 
+// {"x": "left"|"center"|"right"|"stretch", "y": "top"|"middle"|"bottom"|"stretch"}; an axis left
+// out stays unset.
+void ReadAnchor(const json& j, const char* key, std::optional<Anchor>& x, std::optional<Anchor>& y,
+                const Where& w) {
+  auto it = j.find(key);
+  if (it == j.end()) return;
+  const Where aw = w.In(key);
+  AllowOnly(*it, {"x", "y"}, aw);
+  if (it->contains("x"))
+    x = Choice<Anchor>(*it, "x", Anchor::Start,
+                       {{"left", Anchor::Start},
+                        {"center", Anchor::Center},
+                        {"right", Anchor::End},
+                        {"stretch", Anchor::Stretch}},
+                       aw);
+  if (it->contains("y"))
+    y = Choice<Anchor>(*it, "y", Anchor::Start,
+                       {{"top", Anchor::Start},
+                        {"middle", Anchor::Center},
+                        {"bottom", Anchor::End},
+                        {"stretch", Anchor::Stretch}},
+                       aw);
+}
+
 std::optional<tween::Ease> EaseByName(std::string_view name) {
   for (int i = 0; i <= static_cast<int>(tween::Ease::InOutBounce); ++i) {
     const auto e = static_cast<tween::Ease>(i);
@@ -259,8 +283,8 @@ struct PackageReader {
   std::unique_ptr<ComponentDesc> ReadComponent(const std::string& name, const json& j,
                                                const Where& fw) {
     AllowOnly(j,
-              {"name", "extends", "size", "opaque", "clip", "button", "progressBar", "controllers",
-               "children", "transitions"},
+              {"name", "extends", "size", "opaque", "clip", "childAnchor", "button", "progressBar",
+               "controllers", "children", "transitions"},
               fw);
     auto d = std::make_unique<ComponentDesc>();
     d->name = name;
@@ -275,6 +299,9 @@ struct PackageReader {
     d->size = Pair(j, "size", {}, fw);
     d->opaque = Bool(j, "opaque", false, fw);
     d->clip = Bool(j, "clip", false, fw);
+    std::optional<Anchor> childX, childY;
+    ReadAnchor(j, "childAnchor", childX, childY, fw);
+    d->childAnchors = {childX.value_or(Anchor::Start), childY.value_or(Anchor::Start)};
     if (auto it = j.find("button"); it != j.end()) {
       const Where bw = fw.In("button");
       if (d->kind != ComponentKind::Button) bw.Fail("only a component extending 'button' has this");
@@ -367,8 +394,8 @@ struct PackageReader {
                                 {"component", ChildType::Component}},
                                w);
     static const std::initializer_list<const char*> common = {
-        "type",  "name",    "xy",        "size",   "scale", "rotation", "pivot",
-        "alpha", "visible", "touchable", "grayed", "group", "visibleOn"};
+        "type",  "name",    "xy",        "size",   "scale", "rotation",  "pivot",
+        "alpha", "visible", "touchable", "grayed", "group", "visibleOn", "anchor"};
     std::vector<const char*> allowed(common);
     auto allow = [&](std::initializer_list<const char*> more) {
       allowed.insert(allowed.end(), more.begin(), more.end());
@@ -413,6 +440,7 @@ struct PackageReader {
     c.touchable = Bool(j, "touchable", true, w);
     c.grayed = Bool(j, "grayed", false, w);
     c.group = Str(j, "group", "", w);
+    ReadAnchor(j, "anchor", c.anchorX, c.anchorY, w);
     if (auto it = j.find("visibleOn"); it != j.end()) {
       const Where gw = w.In("visibleOn");
       AllowOnly(*it, {"controller", "pages"}, gw);
