@@ -1,5 +1,6 @@
 #include "game/boot/MainGame.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "game/account/WeChatContral.h"
@@ -83,8 +84,11 @@ float MainGame::FieldOfView(int width, int height) {
   return PlanScale(width, height) * kDesignFieldOfView;
 }
 
+// A taller screen sees more above and below the board. A wider one keeps the design's height,
+// as the UI does (its bars stay where they were authored): narrowing the view there would push
+// the stand and the holes under the bars.
 float MainGame::PlanScale(int width, int height) {
-  return static_cast<float>(height) * kDesignAspect / static_cast<float>(width);
+  return std::max(1.0f, static_cast<float>(height) * kDesignAspect / static_cast<float>(width));
 }
 
 void MainGame::Load(engine::Fields& fields) {

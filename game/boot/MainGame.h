@@ -36,7 +36,7 @@ class MainGame : public engine::Component {
   static void Register();
 
   // The vertical field of view for a screen of width x height pixels, and the factor the
-  // board's scale is multiplied by.
+  // board's scale is multiplied by: the design's below its aspect, growing with a taller one.
   static float FieldOfView(int width, int height);
   static float PlanScale(int width, int height);
 

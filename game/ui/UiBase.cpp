@@ -25,6 +25,8 @@ void UiBase::OnInit() {
 
   SetXY(0, 0);
   SetScale(1, 1);
+  // Every window covers the screen, whatever its shape, and follows it when it changes.
+  SetFullScreen(true);
   const uikit::Root& root = uikit::Root::Main();
   pane->SetSize(root.Width(), root.Height());
   SetSize(root.Width(), root.Height());

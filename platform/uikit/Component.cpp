@@ -1,5 +1,6 @@
 #include "platform/uikit/Component.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "platform/uikit/Transition.h"
@@ -73,6 +74,7 @@ Object& Component::AddChildAt(std::unique_ptr<Object> child, int index) {
   ref.parent_ = this;
   index = std::clamp(index, 0, NumChildren());
   children_.insert(children_.begin() + index, Slot{&ref, std::move(child)});
+  Place(ref);
   return ref;
 }
 
@@ -145,6 +147,36 @@ Transition* Component::GetTransition(std::string_view name) const {
 Transition& Component::AddTransition(std::unique_ptr<Transition> transition) {
   transitions_.push_back(std::move(transition));
   return *transitions_.back();
+}
+
+void Component::SetLayoutSize(float width, float height) {
+  layoutSize_ = {width, height};
+  for (std::size_t i = 0; i < children_.size(); ++i)
+    Place(*children_[i].object);
+}
+
+void Component::OnSizeChanged() {
+  // By index: a stretched child's own layout never changes this list, but stay safe if it did.
+  for (std::size_t i = 0; i < children_.size(); ++i)
+    Place(*children_[i].object);
+}
+
+void Component::Place(Object& child) {
+  const Anchors anchors = child.anchors_;
+  if (anchors == Anchors{}) {
+    child.shift_ = {};
+    return;
+  }
+  const bool laidOut = layoutSize_.x > 0 && layoutSize_.y > 0;
+  const Vec2 grow = laidOut ? Vec2{Width() - layoutSize_.x, Height() - layoutSize_.y} : Vec2{};
+  Vec2 size = child.Size();
+  auto along = [](Anchor a, float by, float& shift, float authored, float& length) {
+    shift = a == Anchor::Center ? by * 0.5f : a == Anchor::End ? by : 0.0f;
+    if (a == Anchor::Stretch) length = std::max(0.0f, authored + by);
+  };
+  along(anchors.x, grow.x, child.shift_.x, child.anchorSize_.x, size.x);
+  along(anchors.y, grow.y, child.shift_.y, child.anchorSize_.y, size.y);
+  if (anchors.x == Anchor::Stretch || anchors.y == Anchor::Stretch) child.SetSize(size.x, size.y);
 }
 
 Object* Component::PickLocal(Vec2 local) {

@@ -3,6 +3,9 @@
 // path ("btnTixian.txtGold"). A component is hit only through its children unless it is
 // opaque; a clipping component hides what lies outside its rectangle.
 //
+// A component's layout size is the size its children's places were authored for; while the
+// component has another size, its anchored children follow its edges (Object::SetAnchors).
+//
 // Children are owned; windows shown on the root are the one exception (their registry owns
 // them), so removing or destroying never touches a window's lifetime.
 #pragma once
@@ -62,15 +65,22 @@ class Component : public Object {
   bool Clip() const { return clip_; }
   void SetClip(bool clip) { clip_ = clip; }
 
+  // Zero (the default) lays nothing out: anchors then keep children where they are.
+  Vec2 LayoutSize() const { return layoutSize_; }
+  void SetLayoutSize(float width, float height);
+
  protected:
   explicit Component(ObjectKind kind);
   Object* PickLocal(Vec2 local) override;
+  // Lays the anchored children out again; overrides call it first.
+  void OnSizeChanged() override;
   // Windows join the root without handing over ownership.
   void AddUnowned(Object& child);
   void Detach(Object& child);
 
  private:
   friend class Object;
+  void Place(Object& child);
   struct Slot {
     Object* object;
     std::unique_ptr<Object> owned;
@@ -80,6 +90,7 @@ class Component : public Object {
   std::vector<std::unique_ptr<Transition>> transitions_;
   bool opaque_ = false;
   bool clip_ = false;
+  Vec2 layoutSize_;
 };
 
 }  // namespace uikit

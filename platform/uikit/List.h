@@ -54,7 +54,10 @@ class List : public Component {
   void RefreshLayout();
 
  protected:
-  void OnSizeChanged() override { RefreshLayout(); }
+  void OnSizeChanged() override {
+    Component::OnSizeChanged();
+    RefreshLayout();
+  }
 
  private:
   void Wire(Object& item);

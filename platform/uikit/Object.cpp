@@ -24,6 +24,12 @@ void Object::SetSize(float width, float height) {
   OnSizeChanged();
 }
 
+void Object::SetAnchors(Anchors anchors) {
+  anchors_ = anchors;
+  anchorSize_ = Size();
+  if (parent_ != nullptr) parent_->Place(*this);
+}
+
 void Object::SetDisplayRule(Controller* controller, std::vector<int> pages) {
   gearController_ = controller;
   gearPages_ = std::move(pages);
@@ -75,15 +81,17 @@ float Object::WorldAlpha() const {
 Matrix Object::LocalToParent() const {
   const float px = pivotX_ * width_;
   const float py = pivotY_ * height_;
-  if (rotation_ == 0 && scaleX_ == 1 && scaleY_ == 1) return Matrix{1, 0, 0, 1, x_, y_};
+  const float x = x_ + shift_.x;
+  const float y = y_ + shift_.y;
+  if (rotation_ == 0 && scaleX_ == 1 && scaleY_ == 1) return Matrix{1, 0, 0, 1, x, y};
   const float rad = rotation_ * std::numbers::pi_v<float> / 180.0f;
   const float cs = std::cos(rad);
   const float sn = std::sin(rad);
   Matrix m{cs * scaleX_, sn * scaleX_, -sn * scaleY_, cs * scaleY_, 0, 0};
   // Turn about the pivot: p' = pivot + M (p - pivot) + position.
   const Vec2 off = m.Apply({-px, -py});
-  m.tx = off.x + px + x_;
-  m.ty = off.y + py + y_;
+  m.tx = off.x + px + x;
+  m.ty = off.y + py + y;
   return m;
 }
 

@@ -4,6 +4,10 @@
 // hidden group or a child shown only on other controller pages counts as hidden. The renderer
 // reads the world transform, world alpha and grayed state from here.
 //
+// Anchors keep an object in its place when its parent is laid out at another size than it was
+// authored for (a taller or wider screen): the parent shifts it, or stretches it, and its own
+// X and Y stay the authored ones, so tweens and transitions keep working in authored units.
+//
 // Objects are owned by their parent component; destroying an object detaches it. Callbacks
 // that outlive a frame hold Life() and check it before touching the object.
 #pragma once
@@ -50,6 +54,17 @@ struct EventContext {
 };
 
 using EventSignal = Signal<EventContext&>;
+
+// Per axis, what an anchored child keeps when its parent grows: its distance to the start edge
+// (left or top: the default), to the centre, or to the end edge (right or bottom); or both
+// distances, growing with the parent (Stretch).
+enum class Anchor { Start, Center, End, Stretch };
+
+struct Anchors {
+  Anchor x = Anchor::Start;
+  Anchor y = Anchor::Start;
+  bool operator==(const Anchors&) const = default;
+};
 
 class Object {
  public:
@@ -110,6 +125,12 @@ class Object {
 
   bool Grayed() const { return grayed_; }
   void SetGrayed(bool grayed) { grayed_ = grayed; }
+
+  Anchors GetAnchors() const { return anchors_; }
+  // A stretching object grows from the size it has now; its parent places it at once.
+  void SetAnchors(Anchors anchors);
+  // Where the parent's layout moved the object from its authored position.
+  Vec2 LayoutShift() const { return shift_; }
 
   Group* GetGroup() const { return group_; }
   void SetGroup(Group* group) { group_ = group; }
@@ -177,6 +198,9 @@ class Object {
   bool visible_ = true;
   bool touchable_ = true;
   bool grayed_ = false;
+  Anchors anchors_;
+  Vec2 anchorSize_;
+  Vec2 shift_;
   Group* group_ = nullptr;
   Controller* gearController_ = nullptr;
   std::vector<int> gearPages_;

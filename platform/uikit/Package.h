@@ -58,7 +58,6 @@ class Package {
 
  private:
   friend class Packages;
-  friend struct PackageReader;
   std::unique_ptr<Object> Build(const detail::ComponentDesc& desc) const;
 
   std::string name_;

@@ -36,6 +36,8 @@ struct ChildDesc {
   bool visible = true;
   bool touchable = true;
   bool grayed = false;
+  std::optional<Anchor> anchorX;  // unset: the component's childAnchor
+  std::optional<Anchor> anchorY;
   std::string group;
   int groupIndex = -1;
   std::string gearController;
@@ -92,6 +94,7 @@ struct ComponentDesc {
   Vec2 size;
   bool opaque = false;
   bool clip = false;
+  Anchors childAnchors;
   ButtonMode mode = ButtonMode::Common;
   DownEffect downEffect = DownEffect::None;
   float downEffectValue = 0.8f;

@@ -48,6 +48,7 @@ tween::Tween ProgressBar::TweenValue(float value, float duration) {
 }
 
 void ProgressBar::OnSizeChanged() {
+  Component::OnSizeChanged();
   Update();
 }
 

@@ -50,6 +50,14 @@ void Root::UpdateScale() {
     contentScale_ = std::min(screen_.x / design_.x, screen_.y / design_.y);
   SetSize(screen_.x / contentScale_, screen_.y / contentScale_);
   if (modal_ != nullptr && !modalLife_.expired()) modal_->SetSize(Width(), Height());
+  for (Window* window : Windows())
+    Fit(*window);
+}
+
+void Root::Fit(Window& window) {
+  if (!window.FullScreen()) return;
+  window.SetSize(Width(), Height());
+  if (Component* pane = window.ContentPane()) pane->SetSize(Width(), Height());
 }
 
 void Root::PlayButtonSound(const std::string& sound) {
@@ -64,6 +72,7 @@ void Root::ShowWindow(Window& window) {
     return;
   }
   if (window.Parent() != nullptr) (void)window.RemoveFromParent().release();
+  Fit(window);
   AddUnowned(window);
   KeepModalOnTop();
   window.RunShow(*this);

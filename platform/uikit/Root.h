@@ -106,6 +106,7 @@ class Root : public Component {
   static std::unique_ptr<Root>& MainSlot();
 
   void UpdateScale();
+  void Fit(Window& window);
 
   Vec2 screen_;
   Vec2 design_;

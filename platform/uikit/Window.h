@@ -40,6 +40,10 @@ class Window : public Component {
   void HideImmediately();
   bool IsShowing() const;
   bool IsInited() const { return inited_; }
+  // A full-screen window and its content pane keep the root's size: when shown and whenever
+  // the screen changes.
+  bool FullScreen() const { return fullScreen_; }
+  void SetFullScreen(bool fullScreen) { fullScreen_ = fullScreen; }
   void BringToFront();
 
  protected:
@@ -61,6 +65,7 @@ class Window : public Component {
   std::weak_ptr<void> dragLife_;
   EventSignal::Token dragToken_ = 0;
   bool inited_ = false;
+  bool fullScreen_ = false;
 };
 
 }  // namespace uikit

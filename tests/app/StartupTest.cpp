@@ -30,8 +30,9 @@ TEST(MainGameFit, FieldOfViewAndBoardFollowTheAspect) {
   EXPECT_EQ(MainGame::PlanScale(750, 1334), 1.0f);
   EXPECT_NEAR(MainGame::FieldOfView(1080, 2340), 48.73f, 0.005f);
   EXPECT_NEAR(MainGame::PlanScale(1080, 2340), 1.218f, 0.0005f);
-  // A wider screen than the design narrows the view.
-  EXPECT_LT(MainGame::FieldOfView(1080, 1440), 40.0f);
+  // A wider screen keeps the design's view, as the UI keeps its height.
+  EXPECT_EQ(MainGame::FieldOfView(1080, 1440), 40.0f);
+  EXPECT_EQ(MainGame::PlanScale(1080, 1440), 1.0f);
 }
 
 // The real game on a save of its own, its host answering nothing (a phone's host).

@@ -53,18 +53,21 @@ class PlayTest : public PuzzleFixture {
 };
 
 // The stand, its anchors and the holes lie between the in-level screen's title and pig-count
-// line (380 design units from the top) and its bottom buttons (1100), on a phone and a tall one.
+// line (pinned to the top, 380 design units down) and its bottom buttons (pinned to the bottom,
+// from 234 units above it), on every shape of phone: 4:3, 16:9, 19.5:9 and 20:9.
 TEST_F(PlayTest, EveryRowShowsItsStandAnchorsAndHolesBetweenTheBars) {
   Start(2);
   struct Shape {
     int w, h;
   };
-  for (const Shape s : {Shape{750, 1334}, Shape{886, 1920}}) {
+  for (const Shape s : {Shape{750, 1000}, Shape{750, 1334}, Shape{886, 1920}, Shape{864, 1920}}) {
     engine::Screen::Set(s.w, s.h);
     engine::Camera* cam = engine::Camera::main();
     cam->fieldOfView(MainGame::FieldOfView(s.w, s.h));
     const float scale =
         std::min(static_cast<float>(s.w) / 750.0f, static_cast<float>(s.h) / 1334.0f);
+    const float barTop = 380.0f * scale;
+    const float barBottom = static_cast<float>(s.h) - 234.0f * scale;
     EveryRow([&](const std::string& row) {
       std::vector<glm::vec3> points;
       for (int id : session().currRopes) {
@@ -80,8 +83,8 @@ TEST_F(PlayTest, EveryRowShowsItsStandAnchorsAndHolesBetweenTheBars) {
       for (const glm::vec3& p : points) {
         const glm::vec3 at = cam->WorldToScreenPoint(p);
         const float fromTop = static_cast<float>(s.h) - at.y;
-        EXPECT_GT(fromTop, 380.0f * scale) << row << " at " << s.w << "x" << s.h;
-        EXPECT_LT(fromTop, 1100.0f * scale) << row << " at " << s.w << "x" << s.h;
+        EXPECT_GT(fromTop, barTop) << row << " at " << s.w << "x" << s.h;
+        EXPECT_LT(fromTop, barBottom) << row << " at " << s.w << "x" << s.h;
         EXPECT_GT(at.x, 0.0f) << row;
         EXPECT_LT(at.x, static_cast<float>(s.w)) << row;
       }

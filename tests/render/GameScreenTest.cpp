@@ -1,5 +1,6 @@
 // Screenshots of the running game, headless: the main screen and a level, drawn from the
-// live scene and UI as a player would see them at the 750 x 1334 design size. Checked for a
+// live scene and UI as a player would see them at the 750 x 1334 design size and on a tall
+// phone (886 x 1920, 19.5:9). Checked for a
 // non-blank picture, each rope's colour where the rope lies, text pixels inside the level
 // text, and against golden pictures (loosely: content changes as screens are authored).
 #include <gtest/gtest.h>
@@ -36,6 +37,8 @@ using testing::GpuTarget;
 
 constexpr int kW = 750;
 constexpr int kH = 1334;
+constexpr int kTallW = 886;  // 19.5:9
+constexpr int kTallH = 1920;
 
 struct PixelBox {
   int x = 0, y = 0, w = 0, h = 0;
@@ -57,8 +60,11 @@ class GameScreenTest : public ::testing::Test {
     platform::Clock::UseSystem();
   }
 
-  // A returning player at `level` (level 1 is a first launch, which opens the level itself).
-  void StartAt(int level) {
+  // A returning player at `level` (level 1 is a first launch, which opens the level itself),
+  // on a screen of w x h pixels.
+  void StartAt(int level, int w = kW, int h = kH) {
+    w_ = w;
+    h_ = h;
     if (level > 1) {
       auto save = store::SaveFile::Open(dataDir_);
       ASSERT_TRUE(save->Prefs().SetInt("fristLogin", 1));
@@ -69,7 +75,7 @@ class GameScreenTest : public ::testing::Test {
     config.dataDir = dataDir_;
     config.assets = RG_ASSETS_DIR;
     config.generatedAssets.push_back(testing::BuildAssetsDir());
-    backend_ = app::MakeHeadlessBackend();
+    backend_ = app::MakeHeadlessBackend(w, h);
     game_ = std::make_unique<app::GameProcess>(config, *backend_);
     game_->Start();
     automation::Driver(*game_).Frames(120);
@@ -77,7 +83,7 @@ class GameScreenTest : public ::testing::Test {
 
   Image Shot() {
     frame_.PrewarmUi(uikit::Root::Main(), uikit::Root::Main().ContentScale());
-    frame_.Draw(game_->Runtime().scene(), &uikit::Root::Main(), kW, kH);
+    frame_.Draw(game_->Runtime().scene(), &uikit::Root::Main(), w_, h_);
     Image shot = frame_.Capture();
     EXPECT_EQ(frame_.GetRenderer().TakeGlErrors(), "");
     return shot;
@@ -119,13 +125,13 @@ class GameScreenTest : public ::testing::Test {
       if (!rope || !rope->activeInHierarchy()) continue;
       const auto* mr = rope->GetComponent<engine::MeshRenderer>();
       if (!mr || !mr->enabled() || !mr->mesh() || mr->mesh()->indices.empty()) continue;
-      int x0 = kW, y0 = kH, x1 = 0, y1 = 0;
+      int x0 = w_, y0 = h_, x1 = 0, y1 = 0;
       for (const glm::vec3& v : mr->mesh()->vertices) {
         const glm::vec3 s = camera->WorldToScreenPoint(rope->transform().TransformPoint(v));
         x0 = std::min(x0, static_cast<int>(s.x));
         x1 = std::max(x1, static_cast<int>(s.x) + 1);
-        y0 = std::min(y0, kH - static_cast<int>(s.y) - 1);
-        y1 = std::max(y1, kH - static_cast<int>(s.y));
+        y0 = std::min(y0, h_ - static_cast<int>(s.y) - 1);
+        y1 = std::max(y1, h_ - static_cast<int>(s.y));
       }
       const glm::vec4 c = mr->material().color;
       EXPECT_GT(
@@ -139,14 +145,15 @@ class GameScreenTest : public ::testing::Test {
 
   void ExpectNotBlank(const Image& shot) {
     const std::uint8_t* first = shot.At(0, 0);
-    EXPECT_LT(CountPixelsNear(shot, Color::Rgba8(first[0], first[1], first[2]), 4), kW * kH / 2)
+    EXPECT_LT(CountPixelsNear(shot, Color::Rgba8(first[0], first[1], first[2]), 4), w_ * h_ / 2)
         << "half the picture is one colour";
   }
 
-  GpuTarget& gpu_ = GpuTarget::Shared(kW, kH);
+  GpuTarget& gpu_ = GpuTarget::Shared(kTallW, kTallH);
   const std::filesystem::path roots_[2] = {testing::BuildAssetsDir(), RG_ASSETS_DIR};
   FrameRenderer frame_{roots_};
   int ropesSeen_ = 0;
+  int w_ = kW, h_ = kH;
   std::filesystem::path dataDir_;
   std::unique_ptr<app::Backend> backend_;
   std::unique_ptr<app::GameProcess> game_;
@@ -227,6 +234,61 @@ TEST_F(GameScreenTest, TheMoreMenuShowsItsThreeEntriesOverTheBoard) {
     ExpectTextIn(shot, std::string("MainView/") + entry + "/title");
   ExpectTextIn(shot, "MainView/txtCurrLevel");
   testing::ExpectMatchesGolden(shot, "game-main-menu", 40, 0.03);
+}
+
+// On a tall phone the bars stay on the screen's edges with the board framed between them, and
+// a tap lands on what is drawn there.
+TEST_F(GameScreenTest, ATallPhoneKeepsTheBarsOnItsEdges) {
+  StartAt(16, kTallW, kTallH);
+  const Image shot = Shot();
+  ExpectNotBlank(shot);
+  ExpectRopesDrawn(shot);
+  ExpectTextIn(shot, "MainView/txtCurrLevel");
+  ExpectTextIn(shot, "MainView/btnStart/title");
+  const PixelBox start = BoxOf("MainView/btnStart");
+  EXPECT_GT(start.y + start.h, kTallH - 260) << "the start button sits on the bottom bar";
+  EXPECT_LT(BoxOf("MainView/btnTixian").y, 80) << "the balance sits on the top bar";
+  testing::ExpectMatchesGolden(shot, "game-main-tall", 40, 0.03);
+
+  std::string why;
+  ASSERT_TRUE(automation::Driver(*game_).TapPath("MainView/btnStart", why)) << why;
+  automation::Driver(*game_).Frames(60);
+  ASSERT_TRUE(automation::Driver(*game_).IsOpen("GameView"));
+  const Image level = Shot();
+  ExpectRopesDrawn(level);
+  EXPECT_EQ(ropesSeen_, 4);
+  ExpectTextIn(level, "GameView/txtLevel");
+  EXPECT_GT(BoxOf("GameView/btnSkip").y, kTallH - 260);
+  testing::ExpectMatchesGolden(level, "game-level-four-tall", 40, 0.03);
+}
+
+// A dialog's dim covers the whole tall screen, the band below the design's height included,
+// and takes the taps there: the start button drawn under it does not start the level.
+TEST_F(GameScreenTest, ATallPhoneDimsAllOfItUnderADialog) {
+  StartAt(16, kTallW, kTallH);
+  const Image bare = Shot();
+  Play(*game_, {{"MainView/btnSetting", 30}});
+  const Image dimmed = Shot();
+  ExpectTextIn(dimmed, "SettingsView/txtTitle");
+  auto bottomBrightness = [](const Image& shot) {
+    long sum = 0;
+    for (int y = shot.height - 200; y < shot.height; ++y) {
+      for (int x = 0; x < shot.width; ++x)
+        sum += shot.At(x, y)[0] + shot.At(x, y)[1] + shot.At(x, y)[2];
+    }
+    return sum;
+  };
+  EXPECT_LT(bottomBrightness(dimmed) * 2, bottomBrightness(bare)) << "the foot is not dimmed";
+  testing::ExpectMatchesGolden(dimmed, "game-settings-tall", 40, 0.03);
+
+  automation::Driver driver(*game_);
+  std::string why;
+  const uikit::Object* start = driver.FindShown("MainView/btnStart", why);
+  ASSERT_NE(start, nullptr) << why;
+  driver.Tap(driver.ScreenPointOf(*start));
+  driver.Frames(30);
+  EXPECT_TRUE(driver.IsOpen("SettingsView"));
+  EXPECT_FALSE(driver.IsOpen("GameView")) << "the tap went through the dim";
 }
 
 TEST_F(GameScreenTest, ARopeLeavingSparksAlongItsPath) {

@@ -2,9 +2,10 @@
 // player would, then writes one frame of the scene and the UI to a PNG. The screenshots in
 // docs/ come from it, and the game-level screenshot tests run it.
 //
-//   render_game_shot --assets DIR [--generated DIR] --out FILE.png [--level N]
+//   render_game_shot --assets DIR [--generated DIR] --out FILE.png [--level N] [--size WxH]
 //                    [--frames N] [--tap WINDOW/CHILD | --tap hole:N]... [--after N]
 //
+// --size sets the phone's screen in pixels (750x1334 by default).
 // --level starts a returning player at that level (without it: a first launch). A tap of
 // "hole:N" taps hole N of the board, "open:WINDOW" shows a window by name; --after N runs N frames
 // after each tap that follows it (90 before any --after).
@@ -35,7 +36,7 @@ namespace {
 int Usage() {
   std::fprintf(stderr,
                "usage: render_game_shot --assets DIR [--generated DIR] --out FILE.png "
-               "[--level N] [--frames N] [--tap WINDOW/CHILD]... [--after N]\n");
+               "[--level N] [--size WxH] [--frames N] [--tap WINDOW/CHILD]... [--after N]\n");
   return 2;
 }
 
@@ -44,7 +45,7 @@ int Usage() {
 int main(int argc, char** argv) {
   app::GameConfig config;
   std::filesystem::path out;
-  int frames = 120, after = 90, level = 0;
+  int frames = 120, after = 90, level = 0, width = 750, height = 1334;
   std::vector<std::pair<std::string, int>> taps;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -60,6 +61,10 @@ int main(int argc, char** argv) {
       frames = std::atoi(v);
     } else if (arg == "--level" && (v = value())) {
       level = std::atoi(v);
+    } else if (arg == "--size" && (v = value())) {
+      if (std::sscanf(v, "%dx%d", &width, &height) != 2 || width < 64 || height < 64 ||
+          width > 4096 || height > 4096)
+        return Usage();
     } else if (arg == "--after" && (v = value())) {
       after = std::atoi(v);
     } else if (arg == "--tap" && (v = value())) {
@@ -82,7 +87,7 @@ int main(int argc, char** argv) {
       save->Prefs().SetInt("currLevel", level);
       save->Prefs().SetInt("playerLevel", level);
     }
-    auto backend = app::MakeHeadlessBackend();
+    auto backend = app::MakeHeadlessBackend(width, height);
     int rc = 0;
     {
       app::GameProcess game(config, *backend);

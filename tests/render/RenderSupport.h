@@ -37,10 +37,10 @@ inline std::unique_ptr<GlyphAtlas> MakeAtlas(int pageSize = GlyphAtlas::kDefault
   return atlas;
 }
 
-// One hidden 750 x 1334 surface and renderer for the whole test process; smaller frames use
-// its lower left corner (viewport and read-back both start there). It is never
-// torn down: Mesa keeps driver allocations it only frees at process exit, and a context that
-// lives until then keeps them reachable instead of reported as leaks.
+// One hidden surface and renderer for the whole test process, as large as the tallest phone
+// the tests draw (886 x 1920); smaller frames use its lower left corner (viewport and read-back
+// both start there). It is never torn down: Mesa keeps driver allocations it only frees at process
+// exit, and a context that lives until then keeps them reachable instead of reported as leaks.
 struct GpuTarget {
   std::unique_ptr<Surface> surface;
   std::unique_ptr<Renderer> renderer;
@@ -51,6 +51,8 @@ struct GpuTarget {
       SurfaceOptions options;
       options.visible = false;
       options.vsync = false;
+      options.width = 886;
+      options.height = 1920;
       t->surface = Surface::Create(options);
       t->renderer = std::make_unique<Renderer>();
       return t;

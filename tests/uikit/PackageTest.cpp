@@ -97,6 +97,42 @@ TEST_F(PackageTest, RefusesPathsOutsideTheAssets) {
   }
 }
 
+// A component laid out larger than it was authored (a taller, wider screen): anchored children
+// follow its edges, in the picture and under the finger, and keep their authored X and Y.
+TEST_F(PackageTest, AnchoredChildrenFollowTheEdgesOfTheirComponent) {
+  auto view = Make("Anchored");
+  view->SetSize(300, 400);  // 200 wider and taller
+  struct Case {
+    const char* name;
+    Rect at;
+  };
+  const Case cases[] = {
+      {"dim", {0, 0, 300, 400}},       // stretches both ways
+      {"top", {110, 10, 20, 20}},      // the component's default: centred across, from the top
+      {"mid", {140, 190, 20, 20}},     // centred both ways
+      {"bottom", {210, 370, 20, 20}},  // kept to the right and bottom edges
+      {"left", {0, 50, 10, 10}},       // its own x over the default
+      {"btnGo", {0, 100, 200, 80}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(view->GetChild(c.name)->WorldRect(), c.at) << c.name;
+  EXPECT_EQ(view->GetChild("bottom")->Position(), (Vec2{10, 170}));
+
+  Component& shown = root().Add(std::move(view));
+  EXPECT_EQ(tap::TapAt(root(), {220, 380}), shown.GetChild("bottom"));
+  EXPECT_EQ(tap::TapAt(root(), {20, 180}), shown.GetChild("dim")) << "its old place";
+  EXPECT_TRUE(tap::Tap(root(), shown, "btnGo").reached);
+
+  // Transitions move in authored units, from the anchored place.
+  shown.GetTransition("t0")->Play();
+  Frames(1.1f);
+  EXPECT_EQ(shown.GetChild("bottom")->WorldRect(), (Rect{230, 370, 20, 20}));
+
+  shown.SetSize(100, 200);
+  EXPECT_EQ(shown.GetChild("dim")->WorldRect(), (Rect{0, 0, 100, 200}));
+  EXPECT_EQ(shown.GetChild("mid")->WorldRect(), (Rect{40, 90, 20, 20}));
+}
+
 // A package with one component file; every case must fail naming the file and the item.
 struct BadCase {
   const char* name;
@@ -222,6 +258,14 @@ INSTANTIATE_TEST_SUITE_P(
                 kPkg,
                 R"({"children":[{"name":"t","type":"text","sise":[1,2]}]})",
                 {"View.json", "child \"t\"", "unknown field 'sise'"}},
+        BadCase{"badAnchor",
+                kPkg,
+                R"({"children":[{"name":"g","type":"graph","anchor":{"y":"up"}}]})",
+                {"View.json", "child \"g\", anchor", "'y' must be one of top, middle"}},
+        BadCase{"badChildAnchor",
+                kPkg,
+                R"({"childAnchor":{"x":"center","h":"left"}})",
+                {"View.json", "childAnchor", "unknown field 'h'"}},
         BadCase{"badColour",
                 kPkg,
                 R"({"children":[{"name":"g","type":"graph","fill":"red"}]})",

@@ -155,3 +155,29 @@ TEST_F(WindowTest, ModalWaitBlocksInputAndStaysOnTop) {
   tap::Tap(root(), *a.ContentPane(), "btnOk");
   EXPECT_EQ(clicks, 1);
 }
+
+// A full-screen window covers the screen whatever its shape: at once while showing, and at its
+// next show when the screen changed while it was hidden. Its pane's anchors follow.
+TEST_F(WindowTest, AFullScreenWindowFollowsTheScreen) {
+  Log log;
+  Probe shown("A", log, "Anchored");
+  Probe hidden("B", log, "Anchored");
+  Probe plain("C", log, "Anchored");
+  shown.SetFullScreen(true);
+  hidden.SetFullScreen(true);
+  shown.Show();
+  hidden.Show();
+  plain.Show();
+  hidden.Hide();
+  root().SetContentScaleFactor(750, 1334);
+  root().SetScreenSize(886, 1920);
+  const Vec2 screen = root().Size();
+  EXPECT_NEAR(screen.y, 1625, 1);
+  EXPECT_EQ(shown.Size(), screen);
+  EXPECT_EQ(shown.ContentPane()->Size(), screen);
+  EXPECT_EQ(shown.ContentPane()->GetChild("dim")->WorldRect(), (Rect{0, 0, screen.x, screen.y}));
+  EXPECT_EQ(plain.Size(), (Vec2{100, 200})) << "not full-screen: keeps its size";
+  EXPECT_EQ(hidden.Size(), (Vec2{100, 200}));
+  hidden.Show();
+  EXPECT_EQ(hidden.ContentPane()->Size(), screen);
+}
