@@ -1,5 +1,7 @@
 // The game's font: cut at build time into the build's assets, holding ASCII and every
 // character of the game's texts; the character collector behind it.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,7 +28,8 @@ std::u32string Decode(const std::string& text) {
 // `codeTexts` its list of what code writes into fields).
 std::string Collect(const std::string& assets, const std::string& sources, std::string* errors,
                     std::string* codeTexts = nullptr) {
-  const auto dir = std::filesystem::temp_directory_path() / "render-fontsubset-test";
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("render-fontsubset-test-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const auto out = dir / "chars.txt", err = dir / "err.txt", code = dir / "code-texts.txt";
   std::filesystem::remove(out);

@@ -1,4 +1,6 @@
 // Pictures in memory: PNG round trip, tolerant comparison with its diff picture, colour counts.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,7 +26,8 @@ Image Checker(int w, int h) {
 }
 
 TEST(ImageTest, PngRoundTripsExactly) {
-  const auto file = std::filesystem::temp_directory_path() / "render-image-test" / "c.png";
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("render-image-test-" + std::to_string(::getpid())) / "c.png";
   const Image image = Checker(13, 7);
   ASSERT_TRUE(WritePng(image, file));
   const auto back = ReadPng(file);
