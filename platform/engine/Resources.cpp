@@ -1,4 +1,5 @@
 #include "platform/engine/Resources.h"
+#include "platform/base/ProcessStatics.h"
 
 #include <fstream>
 #include <map>
@@ -23,6 +24,9 @@ Store& S() {
   static Store store;
   return store;
 }
+
+const platform::ResetOnStop clearOnStop([] { Resources::ClearCache(); },
+                                        platform::ProcessStatics::Stage::Services);
 
 std::string Quoted(std::string_view path) {
   return "'" + std::string(path) + "'";

@@ -1,4 +1,5 @@
 #include "platform/uikit/Package.h"
+#include "platform/base/ProcessStatics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -169,6 +170,9 @@ Registry& Reg() {
   static Registry r;
   return r;
 }
+
+const platform::ResetOnStop clearOnStop([] { Packages::Clear(); },
+                                        platform::ProcessStatics::Stage::Services);
 
 }  // namespace
 

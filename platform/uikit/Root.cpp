@@ -1,4 +1,5 @@
 #include "platform/uikit/Root.h"
+#include "platform/base/ProcessStatics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +14,8 @@ namespace uikit {
 namespace {
 // Pointer travel (logical units) after which a press on a list scrolls instead of clicking.
 constexpr float kScrollThreshold = 10.0f;
+const platform::ResetOnStop resetMain([] { Root::ResetMain(); },
+                                      platform::ProcessStatics::Stage::Services);
 }  // namespace
 
 Root::Root() : Component(ObjectKind::Root) {}
