@@ -1,5 +1,4 @@
 #include "platform/engine/Messages.h"
-#include "platform/base/ProcessStatics.h"
 
 #include <map>
 #include <mutex>
@@ -8,6 +7,7 @@
 
 #include "platform/base/Guard.h"
 #include "platform/base/Log.h"
+#include "platform/base/ProcessStatics.h"
 #include "platform/engine/Scene.h"
 
 namespace engine {

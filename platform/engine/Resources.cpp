@@ -1,5 +1,4 @@
 #include "platform/engine/Resources.h"
-#include "platform/base/ProcessStatics.h"
 
 #include <fstream>
 #include <map>
@@ -7,6 +6,7 @@
 #include <system_error>
 
 #include "platform/base/Json.h"
+#include "platform/base/ProcessStatics.h"
 
 namespace engine {
 

@@ -1,5 +1,4 @@
 #include "platform/tween/TweenEngine.h"
-#include "platform/base/ProcessStatics.h"
 
 #include <algorithm>
 #include <cassert>
@@ -9,6 +8,7 @@
 
 #include "platform/base/Guard.h"
 #include "platform/base/Log.h"
+#include "platform/base/ProcessStatics.h"
 #include "platform/tween/TweenState.h"
 
 namespace tween {

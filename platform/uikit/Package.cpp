@@ -1,5 +1,4 @@
 #include "platform/uikit/Package.h"
-#include "platform/base/ProcessStatics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/base/Json.h"
+#include "platform/base/ProcessStatics.h"
 #include "platform/tween/Ease.h"
 #include "platform/uikit/Group.h"
 #include "platform/uikit/Image.h"

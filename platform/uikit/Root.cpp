@@ -1,9 +1,9 @@
 #include "platform/uikit/Root.h"
-#include "platform/base/ProcessStatics.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/ProcessStatics.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/List.h"
 #include "platform/uikit/Package.h"
