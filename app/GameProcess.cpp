@@ -3,22 +3,17 @@
 #include "app/Backend.h"
 #include "app/Phases.h"
 #include "app/RecordingEditorHost.h"
-#include "game/account/WeChatContral.h"
 #include "game/account/WeChat_AndroidHelps.h"
 #include "game/boot/MainGame.h"
-#include "game/core/Singleton.h"
-#include "game/host/AndroidControl.h"
 #include "game/host/AndroidHelper.h"
-#include "game/puzzle/MyGameManager.h"
 #include "game/puzzle/PuzzleComponents.h"
-#include "game/screens/BoxView.h"
 #include "game/state/ConfigTables.h"
-#include "game/state/MyGameInfo.h"
 #include "game/ui/ContentCheck.h"
 #include "game/ui/LaunchView.h"
 #include "game/ui/SaveNotice.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/base/Log.h"
+#include "platform/base/ProcessStatics.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Messages.h"
 #include "platform/engine/Resources.h"
@@ -28,7 +23,6 @@
 #include "platform/store/SaveFile.h"
 #include "platform/tween/TweenEngine.h"
 #include "platform/uikit/Package.h"
-#include "platform/uikit/Root.h"
 
 namespace app {
 
@@ -154,6 +148,7 @@ void GameProcess::Start() {
 }
 
 void GameProcess::Stop() {
+  // No tween runs into the scene while it unloads.
   tween::Default().KillAll();
   if (pauseListener_ != 0) {
     engine::Application::RemovePauseListener(pauseListener_);
@@ -164,22 +159,9 @@ void GameProcess::Stop() {
     LaunchView::UseRuntime(nullptr);
     runtime_.reset();  // the scene unloads: OnDestroy of every component
   }
-  tween::Default().KillAll();
-  Util::DeposeAll();
-  WeChatContral::Depose();
-  // Process-wide values go back to what a fresh process starts with.
-  MyGameInfo::isVedioing = true;
-  MyGameInfo::SetLevelStyle(nullptr);
-  MyGameManager::ShowWind = nullptr;
-  MyGameManager::IsOpenWindow = nullptr;
-  AndroidControl::SetWindowOpener(nullptr);
-  MainGame::m_this = nullptr;
-  BoxView::openedFromHome = false;
-  tween::Default().KillAll();
-  uikit::Root::ResetMain();
-  uikit::Packages::Clear();
-  engine::Resources::ClearCache();
-  engine::Messages::Reset();
+  // Every manager, seam, flag and cache goes back to what a fresh process starts with; each
+  // registers its own reset where it is defined.
+  platform::ProcessStatics::ResetAll();
   audio::SetPlayer(nullptr);
   SaveNotice::Instance().Unwatch();
   if (store::SaveFile::HasDefault()) store::SaveFile::SetDefault(nullptr);

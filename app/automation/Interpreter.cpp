@@ -25,11 +25,11 @@
 #include "platform/audio/AudioPlayer.h"
 #include "platform/base/Clock.h"
 #include "platform/base/DateTime.h"
+#include "platform/base/Guard.h"
 #include "platform/base/Log.h"
 #include "platform/base/Text.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Camera.h"
-#include "platform/engine/Guard.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Messages.h"
 #include "platform/engine/Screen.h"
@@ -116,7 +116,7 @@ class Interpreter {
   // An exception the runtime's guard caught since the last call, if any. (The game logs
   // some errors of its own on purpose; an escaped exception is what never should happen.)
   std::optional<std::string> NewEscape() {
-    const engine::Escaped& escaped = engine::EscapedSoFar();
+    const platform::Escaped& escaped = platform::EscapedSoFar();
     if (escaped.count == escapedSeen_) return std::nullopt;
     escapedSeen_ = escaped.count;
     return "an exception escaped: " + escaped.last;
@@ -192,7 +192,7 @@ class Interpreter {
   bool quit_ = false;  // the game ended itself
   std::size_t callCursor_ = 0;
   std::size_t logCursor_ = 0;
-  long escapedSeen_ = engine::EscapedSoFar().count;
+  long escapedSeen_ = platform::EscapedSoFar().count;
 };
 
 void Interpreter::ExpectPref(const std::string& key, const std::string& expected) {

@@ -2,95 +2,25 @@
 
 #include <nlohmann/json.hpp>
 
-#include <climits>
-#include <cstdint>
 #include <utility>
 
 #include "game/account/Wechat.h"
 #include "game/state/MyGameInfo.h"
+#include "platform/base/Base64.h"
 #include "platform/base/Log.h"
+#include "platform/base/Numbers.h"
+#include "platform/base/ProcessStatics.h"
 #include "platform/base/Text.h"
 #include "platform/engine/Messages.h"
 #include "platform/store/SaveFile.h"
 
 using platform::Log;
 
-namespace {
-
-constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string ToBase64(const std::vector<std::uint8_t>& bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 2 < bytes.size(); i += 3) {
-    const std::uint32_t n = (bytes[i] << 16) | (bytes[i + 1] << 8) | bytes[i + 2];
-    out += kBase64[(n >> 18) & 63];
-    out += kBase64[(n >> 12) & 63];
-    out += kBase64[(n >> 6) & 63];
-    out += kBase64[n & 63];
-  }
-  if (i + 1 == bytes.size()) {
-    const std::uint32_t n = bytes[i] << 16;
-    out += kBase64[(n >> 18) & 63];
-    out += kBase64[(n >> 12) & 63];
-    out += "==";
-  } else if (i + 2 == bytes.size()) {
-    const std::uint32_t n = (bytes[i] << 16) | (bytes[i + 1] << 8);
-    out += kBase64[(n >> 18) & 63];
-    out += kBase64[(n >> 12) & 63];
-    out += kBase64[(n >> 6) & 63];
-    out += '=';
-  }
-  return out;
-}
-
-std::optional<std::vector<std::uint8_t>> FromBase64(const std::string& text) {
-  if (text.size() % 4 != 0) return std::nullopt;
-  auto value = [](char c) -> int {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-  };
-  std::vector<std::uint8_t> out;
-  out.reserve(text.size() / 4 * 3);
-  for (std::size_t i = 0; i < text.size(); i += 4) {
-    int v[4];
-    int pad = 0;
-    for (int k = 0; k < 4; ++k) {
-      const char c = text[i + static_cast<std::size_t>(k)];
-      if (c == '=' && i + 4 == text.size() && k >= 2) {
-        v[k] = 0;
-        ++pad;
-      } else if (pad > 0 || (v[k] = value(c)) < 0) {
-        return std::nullopt;
-      }
-    }
-    const std::uint32_t n =
-        static_cast<std::uint32_t>((v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3]);
-    out.push_back(static_cast<std::uint8_t>(n >> 16));
-    if (pad < 2) out.push_back(static_cast<std::uint8_t>((n >> 8) & 0xff));
-    if (pad < 1) out.push_back(static_cast<std::uint8_t>(n & 0xff));
-  }
-  return out;
-}
-
-int ClampToInt(std::int64_t value) {
-  if (value > INT_MAX) return INT_MAX;
-  if (value < INT_MIN) return INT_MIN;
-  return static_cast<int>(value);
-}
-
-}  // namespace
-
 std::string WeChatContral::UserData::ToJson() const {
   nlohmann::json j;
   j["name"] = name;
   if (UrlSprite) {
-    j["UrlSprite"] = ToBase64(UrlSprite->picture.png);
+    j["UrlSprite"] = platform::ToBase64(UrlSprite->picture.png);
   } else {
     j["UrlSprite"] = nullptr;
   }
@@ -106,7 +36,7 @@ std::optional<WeChatContral::UserData> WeChatContral::UserData::FromJson(const s
   data.name = name->get<std::string>();
   const auto sprite = j.find("UrlSprite");
   if (sprite != j.end() && sprite->is_string()) {
-    const auto png = FromBase64(sprite->get<std::string>());
+    const auto png = platform::FromBase64(sprite->get<std::string>());
     if (!png) return std::nullopt;
     // What was stored was ours, but a save can be damaged: decode before trusting it.
     auto picture = net::DecodePicture(*png);
@@ -123,6 +53,8 @@ std::unique_ptr<WeChatContral>& Current() {
   static std::unique_ptr<WeChatContral> current;
   return current;
 }
+const platform::ResetOnStop forgetController([] { WeChatContral::Depose(); },
+                                             platform::ProcessStatics::Stage::Managers);
 }  // namespace
 
 WeChatContral& WeChatContral::Instance() {
@@ -138,10 +70,7 @@ void WeChatContral::Depose() {
 WeChatContral::~WeChatContral() = default;
 
 int WeChatContral::YuanToCoins(float yuan) {
-  const float coins = yuan * static_cast<float>(kCoinsPerYuan);
-  if (!(coins > static_cast<float>(INT_MIN))) return coins != coins ? 0 : INT_MIN;
-  if (!(coins < static_cast<float>(INT_MAX))) return INT_MAX;
-  return static_cast<int>(coins);
+  return platform::TruncateToInt(yuan * static_cast<float>(kCoinsPerYuan));
 }
 
 void WeChatContral::Init() {
@@ -288,7 +217,7 @@ std::optional<int> WeChatContral::ReadCoins(const std::string& text) {
 void WeChatContral::Deduct(int coin) {
   MyGameInfo& info = MyGameInfo::Instance();
   const float golds = info.Golds();
-  User_ConverCoin.Value(ClampToInt(static_cast<std::int64_t>(YuanToCoins(golds)) - coin));
+  User_ConverCoin.Value(platform::ClampToInt(static_cast<long long>(YuanToCoins(golds)) - coin));
   info.Golds(golds - static_cast<float>(coin) / static_cast<float>(kCoinsPerYuan));
 }
 

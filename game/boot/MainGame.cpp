@@ -17,6 +17,7 @@
 #include "game/ui/UiManager.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/base/Log.h"
+#include "platform/base/ProcessStatics.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
@@ -31,6 +32,8 @@
 #include "platform/uikit/Window.h"
 
 namespace {
+
+const platform::ResetOnStop resetRunning([] { MainGame::m_this = nullptr; });
 
 // The session and the ad facade reach the window registry through these seams; start-up
 // fills in the ones nobody has filled yet.

@@ -2,7 +2,8 @@
 // Creation takes a class-wide lock with a second check, so two racing threads make one
 // instance; Init() runs right after construction (a base constructor cannot dispatch it).
 // Depose() forgets the instance so tests can start clean; DeposeAll() forgets every live
-// instance, newest first, as a process that is killed and started again would.
+// instance, newest first, as a process that is killed and started again would (a stop of the
+// game runs it through platform::ProcessStatics).
 #pragma once
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include "platform/base/ProcessStatics.h"
 
 namespace Util {
 
@@ -49,6 +52,12 @@ inline void DeposeAll() {
     depose();
   }
 }
+
+namespace detail {
+// A stop of the game forgets the managers first: their teardown may still use the rest.
+inline const platform::ResetOnStop deposeOnStop([] { DeposeAll(); },
+                                                platform::ProcessStatics::Stage::Managers);
+}  // namespace detail
 
 template <typename T>
 class Singleton {

@@ -4,6 +4,7 @@
 
 #include "game/state/MyGameInfo.h"
 #include "platform/base/Log.h"
+#include "platform/base/ProcessStatics.h"
 
 using platform::Log;
 
@@ -13,6 +14,8 @@ std::function<void(const std::string&)>& WindowOpener() {
   static std::function<void(const std::string&)> opener;
   return opener;
 }
+
+const platform::ResetOnStop resetOpener([] { WindowOpener() = nullptr; });
 
 void Ignored(std::string_view answer) {
   Log::Warning(std::string("安卓回调无对应请求，已忽略:") + std::string(answer));

@@ -17,6 +17,7 @@
 #include "game/puzzle/Utilty.h"
 #include "platform/audio/AudioPlayer.h"
 #include "platform/base/Log.h"
+#include "platform/base/ProcessStatics.h"
 #include "platform/base/Random.h"
 #include "platform/base/Text.h"
 #include "platform/engine/GameObject.h"
@@ -27,6 +28,11 @@
 #include "platform/tween/TweenEngine.h"
 
 namespace {
+
+const platform::ResetOnStop resetWindowSeams([] {
+  MyGameManager::ShowWind = nullptr;
+  MyGameManager::IsOpenWindow = nullptr;
+});
 
 const glm::vec3 kStandHigh(0.0f, 4.07f, -2.23f);
 const glm::vec3 kStandLow(0.0f, 2.0f, -2.23f);

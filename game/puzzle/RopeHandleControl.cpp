@@ -9,6 +9,7 @@
 #include "game/puzzle/HandlePoint.h"
 #include "game/state/MyGameInfo.h"
 #include "platform/audio/AudioPlayer.h"
+#include "platform/base/ProcessStatics.h"
 #include "platform/engine/Camera.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Input.h"
@@ -20,6 +21,9 @@
 #include "platform/uikit/Root.h"
 
 namespace {
+
+const platform::ResetOnStop resetTouchOverUI([] { RopeHandleControl::touchOverUI = nullptr; });
+
 bool TouchOverUI() {
   if (RopeHandleControl::touchOverUI) return RopeHandleControl::touchOverUI();
   return uikit::Root::Main().IsTouchOverUI();

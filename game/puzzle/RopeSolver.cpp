@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/puzzle/RuntimeRope.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Time.h"
@@ -30,6 +31,21 @@ rope::Solver& RopeSolver::solver() {
     if (groundY_) solver_->Ground(rope::PlaneCollider{{0.0f, 1.0f, 0.0f}, *groundY_});
   }
   return *solver_;
+}
+
+std::shared_ptr<const rope::Blueprint> RopeSolver::Layout(const std::string& path) {
+  if (auto it = layouts_.find(path); it != layouts_.end()) return it->second;
+  auto blueprint = ReadLayout(path);
+  layouts_.emplace(path, blueprint);
+  return blueprint;
+}
+
+std::shared_ptr<const rope::Blueprint> RopeSolver::ReadLayout(const std::string& path) {
+  auto text = engine::Resources::LoadText(path);
+  auto blueprint = std::make_shared<const rope::Blueprint>(rope::Blueprint::Parse(*text, path));
+  if (blueprint->Groups().empty() || blueprint->ActiveCount() < 1)
+    throw rope::BlueprintError(path + ": a rope layout needs a group and a particle");
+  return blueprint;
 }
 
 void RopeSolver::Load(engine::Fields& fields) {

@@ -4,10 +4,13 @@
 // the board's floor, on which ropes come to rest.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "platform/engine/Component.h"
+#include "platform/rope/Blueprint.h"
 #include "platform/rope/Solver.h"
 
 namespace engine {
@@ -21,6 +24,11 @@ class RopeSolver : public engine::Component {
 
   // Made on first use with the authored settings.
   rope::Solver& solver();
+  // The rope layout at a resource path, read once for this solver's life: layouts do not
+  // change while a scene runs, and the next scene's solver reads them afresh.
+  std::shared_ptr<const rope::Blueprint> Layout(const std::string& path);
+  // The same without a cache (a rope with no solver).
+  static std::shared_ptr<const rope::Blueprint> ReadLayout(const std::string& path);
 
   void Load(engine::Fields& fields) override;
   void OnDestroy() override;
@@ -34,4 +42,5 @@ class RopeSolver : public engine::Component {
   rope::SolverDef def_;
   std::optional<float> groundY_;
   std::unique_ptr<rope::Solver> solver_;
+  std::map<std::string, std::shared_ptr<const rope::Blueprint>, std::less<>> layouts_;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -20,25 +19,12 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Material.h"
 #include "platform/engine/MeshRenderer.h"
-#include "platform/engine/Resources.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Time.h"
 #include "platform/rope/Blueprint.h"
 #include "platform/tween/TweenEngine.h"
 
 namespace {
-
-// Layouts are immutable: one parse per resource path.
-std::shared_ptr<const rope::Blueprint> LoadBlueprint(const std::string& path) {
-  static std::map<std::string, std::shared_ptr<const rope::Blueprint>> cache;
-  if (auto it = cache.find(path); it != cache.end()) return it->second;
-  auto text = engine::Resources::LoadText(path);
-  auto blueprint = std::make_shared<const rope::Blueprint>(rope::Blueprint::Parse(*text, path));
-  if (blueprint->Groups().empty() || blueprint->ActiveCount() < 1)
-    throw rope::BlueprintError(path + ": a rope layout needs a group and a particle");
-  cache.emplace(path, blueprint);
-  return blueprint;
-}
 
 void Show(engine::Transform* t, bool shown) {
   if (t) t->gameObject().SetActive(shown);
@@ -90,7 +76,8 @@ void RuntimeRope::ReSetRope(int ropeNum, int type) {
     attachmentEnd->particleGroup(-1);
     attachmentStart->target(nullptr);
   }
-  blueprint = LoadBlueprint("Blueprints/Hongb/" + ropeName + "/" + std::to_string(ropeNum));
+  const std::string layout = "Blueprints/Hongb/" + ropeName + "/" + std::to_string(ropeNum);
+  blueprint = solver ? solver->Layout(layout) : RopeSolver::ReadLayout(layout);
   Show(end, true);
   Show(head, true);
   const auto& positions = blueprint->Positions();

@@ -9,6 +9,7 @@
 #include "game/ui/UiEffects.h"
 #include "game/ui/UiManager.h"
 #include "platform/base/Log.h"
+#include "platform/base/ProcessStatics.h"
 #include "platform/base/Random.h"
 #include "platform/pool/PoolManager.h"
 #include "platform/pool/SpawnPool.h"
@@ -18,6 +19,8 @@
 RG_UI_CLASS(BoxView);
 
 namespace {
+
+const platform::ResetOnStop resetOpenedFromHome([] { BoxView::openedFromHome = false; });
 
 std::string Numbered(const char* name, int i) {
   return name + std::to_string(i);

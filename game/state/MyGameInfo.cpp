@@ -7,6 +7,8 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Log.h"
+#include "platform/base/Numbers.h"
+#include "platform/base/ProcessStatics.h"
 #include "platform/store/SaveFile.h"
 
 namespace {
@@ -15,6 +17,11 @@ LevelStyle*& StyleSlot() {
   static LevelStyle* style = nullptr;
   return style;
 }
+
+const platform::ResetOnStop resetStatics([] {
+  MyGameInfo::isVedioing = true;
+  StyleSlot() = nullptr;
+});
 
 std::string Key(std::string_view prefix, int n) {
   return std::string(prefix) + std::to_string(n);
@@ -28,52 +35,6 @@ glm::vec4 Rgb(int r, int g, int b) {
           static_cast<float>(b) / 255.0f, 1.0f};
 }
 
-// A float figure truncated toward zero into an int; out-of-range values stop at the ends
-// instead of being undefined.
-int TruncateToInt(float value) {
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0f) return INT_MAX;
-  if (value <= -2147483648.0f) return INT_MIN;
-  return static_cast<int>(value);
-}
-
-int ClampToInt(long long value) {
-  return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
-}
-
-constexpr const char* kGolds = "golds";
-constexpr const char* kHintGolds = "hgolds";
-constexpr const char* kKeys = "keys";
-constexpr const char* kBoxProgress = "boxPro";
-constexpr const char* kCurrSkin = "currSkin";
-constexpr const char* kCurrPin = "currPin";
-constexpr const char* kCurrGang = "currGang";
-constexpr const char* kCurrLevel = "currLevel";
-constexpr const char* kPlayerLevel = "playerLevel";
-constexpr const char* kVibrator = "vibrator";
-constexpr const char* kMusic = "music";
-constexpr const char* kSound = "sound";
-constexpr const char* kFristLogin = "fristLogin";
-constexpr const char* kSignNum = "SignNum";
-constexpr const char* kSignData = "SignData";
-constexpr const char* kCanSigin = "cansignin";
-constexpr const char* kFirstLoginData = "FirstLoginData";
-constexpr const char* kLuckys = "luckys";
-constexpr const char* kPigTimes = "PigTimes";
-constexpr const char* kLuckyData = "LuckyData";
-constexpr const char* kLastEarnings = "lastEarnings";
-constexpr const char* kHistoryEarnings = "HistoryEarnings";
-constexpr const char* kDayEarnings = "dayEarnings";
-constexpr const char* kAllPigs = "AllPigs";
-constexpr const char* kMyPigs = "MyPigs";
-constexpr const char* kDayPigs = "DayPigs";
-constexpr const char* kDividendData = "DividendData";
-constexpr const char* kPlayerID = "PlayerID";
-constexpr const char* kHaveFengHong = "haveFengHong";
-constexpr const char* kLoginData = "LoginData";
-constexpr const char* kTodayLevels = "TodayLevels";
-constexpr const char* kLoginNum = "LoginNum";
-
 }  // namespace
 
 MyGameInfo::MyGameInfo()
@@ -83,23 +44,10 @@ MyGameInfo::MyGameInfo()
       today(platform::Clock::Now()) {}
 
 store::Preferences& MyGameInfo::Prefs() {
-  return store::SaveFile::Default().Prefs();
+  return persisted::Prefs();
 }
 store::ObjectStore& MyGameInfo::Objects() {
   return store::SaveFile::Default().Objects();
-}
-
-platform::DateTime MyGameInfo::ReadDate(const char* key) const {
-  if (!Prefs().HasKey(key)) return platform::DateTime::MinValue();
-  const std::string text = Prefs().GetString(key, platform::DateTime::MinValue().ToString());
-  if (const auto date = platform::DateTime::Parse(text)) return *date;
-  platform::Log::Warning(std::string("日期无法解析，按最小日期处理：") + key + " = \"" + text +
-                         "\"");
-  return platform::DateTime::MinValue();
-}
-
-void MyGameInfo::WriteDate(const char* key, platform::DateTime value) {
-  Prefs().SetString(key, value.ToString());
 }
 
 // --- start-up ---
@@ -139,241 +87,30 @@ void MyGameInfo::PayLevelAward(float golds) {
   });
 }
 
-// --- persisted properties ---
+// --- what setting a value sets in turn ---
 
-float MyGameInfo::Golds() const {
-  return Prefs().GetFloat(kGolds, 0.0f);
+void MyGameInfo::Restyle(void (LevelStyle::*update)()) {
+  if (LevelStyle* style = StyleSlot()) (style->*update)();
 }
-void MyGameInfo::Golds(float value) {
-  Prefs().SetFloat(kGolds, value);
+
+void MyGameInfo::GoldsSet(float value) {
   UpdateGrade(value);
   UpdataGolds.Invoke();
 }
 
-int MyGameInfo::HintGolds() const {
-  return Prefs().GetInt(kHintGolds, 0);
-}
-void MyGameInfo::HintGolds(int value) {
-  Prefs().SetInt(kHintGolds, value);
-}
-
-int MyGameInfo::keys() const {
-  return Prefs().GetInt(kKeys, 0);
-}
-void MyGameInfo::keys(int value) {
-  Prefs().SetInt(kKeys, value);
-}
-
-int MyGameInfo::BoxProgress() const {
-  return Prefs().GetInt(kBoxProgress, 0);
-}
-void MyGameInfo::BoxProgress(int value) {
-  Prefs().SetInt(kBoxProgress, value);
-}
-
-int MyGameInfo::currSkin() const {
-  return Prefs().GetInt(kCurrSkin, 0);
-}
-void MyGameInfo::currSkin(int value) {
-  Prefs().SetInt(kCurrSkin, value);
-  if (LevelStyle* style = StyleSlot()) style->UpdataSkin();
-}
-
-int MyGameInfo::currPin() const {
-  return Prefs().GetInt(kCurrPin, 0);
-}
-void MyGameInfo::currPin(int value) {
-  Prefs().SetInt(kCurrPin, value);
-  if (LevelStyle* style = StyleSlot()) style->UpdataPin();
-}
-
-int MyGameInfo::currGang() const {
-  return Prefs().GetInt(kCurrGang, 0);
-}
-void MyGameInfo::currGang(int value) {
-  Prefs().SetInt(kCurrGang, value);
-  if (LevelStyle* style = StyleSlot()) style->UpdataGang();
-}
-
-int MyGameInfo::currLevel() const {
-  return Prefs().GetInt(kCurrLevel, 1);
-}
-void MyGameInfo::currLevel(int value) {
-  Prefs().SetInt(kCurrLevel, value);
-}
-
-int MyGameInfo::playerLevel() const {
-  return Prefs().GetInt(kPlayerLevel, 1);
-}
-void MyGameInfo::playerLevel(int value) {
-  Prefs().SetInt(kPlayerLevel, value);
+void MyGameInfo::PlayerLevelSet(int value) {
   if (value % 5 == 0) SetChallengeLevelState(value / 5, 2);
 }
 
-int MyGameInfo::IsVibrator() const {
-  return Prefs().GetInt(kVibrator, 0);
-}
-void MyGameInfo::IsVibrator(int value) {
-  Prefs().SetInt(kVibrator, value);
-}
-
-int MyGameInfo::music() const {
-  return Prefs().GetInt(kMusic, 1);
-}
-void MyGameInfo::music(int value) {
-  Prefs().SetInt(kMusic, value);
-}
-
-int MyGameInfo::sound() const {
-  return Prefs().GetInt(kSound, 1);
-}
-void MyGameInfo::sound(int value) {
-  Prefs().SetInt(kSound, value);
-}
-
-int MyGameInfo::IsFristLogin() const {
-  return Prefs().GetInt(kFristLogin, 0);
-}
-void MyGameInfo::IsFristLogin(int value) {
-  Prefs().SetInt(kFristLogin, value);
-}
-
-int MyGameInfo::SignNum() const {
-  return Prefs().GetInt(kSignNum, 0);
-}
-void MyGameInfo::SignNum(int value) {
-  Prefs().SetInt(kSignNum, value);
-}
-
-platform::DateTime MyGameInfo::SignData() const {
-  return ReadDate(kSignData);
-}
-void MyGameInfo::SignData(platform::DateTime value) {
-  WriteDate(kSignData, value);
-}
-
-int MyGameInfo::canSigin() const {
-  return Prefs().GetInt(kCanSigin, 0);
-}
-void MyGameInfo::canSigin(int value) {
-  Prefs().SetInt(kCanSigin, value);
-}
-
-platform::DateTime MyGameInfo::FirstLoginData() const {
-  return ReadDate(kFirstLoginData);
-}
-void MyGameInfo::FirstLoginData(platform::DateTime value) {
-  WriteDate(kFirstLoginData, value);
-}
-
-int MyGameInfo::LuckyTimes() const {
-  return Prefs().GetInt(kLuckys, 0);
-}
-void MyGameInfo::LuckyTimes(int value) {
-  Prefs().SetInt(kLuckys, value);
-}
-
-int MyGameInfo::PigTimes() const {
-  return Prefs().GetInt(kPigTimes, 15);
-}
-void MyGameInfo::PigTimes(int value) {
-  Prefs().SetInt(kPigTimes, value);
-}
-
-platform::DateTime MyGameInfo::LuckyData() const {
-  return ReadDate(kLuckyData);
-}
-void MyGameInfo::LuckyData(platform::DateTime value) {
-  WriteDate(kLuckyData, value);
-}
-
-float MyGameInfo::lastEarnings() const {
-  return Prefs().GetFloat(kLastEarnings, 0.0f);
-}
-void MyGameInfo::lastEarnings(float value) {
-  Prefs().SetFloat(kLastEarnings, value);
-}
-
-float MyGameInfo::HistoryEarnings() const {
-  return Prefs().GetFloat(kHistoryEarnings, 0.0f);
-}
-void MyGameInfo::HistoryEarnings(float value) {
-  Prefs().SetFloat(kHistoryEarnings, value);
-}
-
-float MyGameInfo::dayEarnings() const {
-  return Prefs().GetFloat(kDayEarnings, 0.0f);
-}
-void MyGameInfo::dayEarnings(float value) {
-  Prefs().SetFloat(kDayEarnings, value);
-}
-
-int MyGameInfo::AllPigs() const {
-  return Prefs().GetInt(kAllPigs, 0);
-}
-void MyGameInfo::AllPigs(int value) {
-  Prefs().SetInt(kAllPigs, value);
-}
-
-int MyGameInfo::MyPigs() const {
-  return Prefs().GetInt(kMyPigs, 0);
-}
-void MyGameInfo::MyPigs(int value) {
-  const long long change = static_cast<long long>(value) - MyPigs();
-  DayPigs(ClampToInt(DayPigs() + change));
-  AllPigs(ClampToInt(AllPigs() + change));
-  Prefs().SetInt(kMyPigs, value);
+void MyGameInfo::MyPigsSet(int value, int before) {
+  const long long change = static_cast<long long>(value) - before;
+  DayPigs(platform::ClampToInt(DayPigs() + change));
+  AllPigs(platform::ClampToInt(AllPigs() + change));
   AddOne();
 }
 
-int MyGameInfo::DayPigs() const {
-  return Prefs().GetInt(kDayPigs, 0);
-}
-void MyGameInfo::DayPigs(int value) {
-  Prefs().SetInt(kDayPigs, value);
-}
-
-platform::DateTime MyGameInfo::DividendData() const {
-  return ReadDate(kDividendData);
-}
-void MyGameInfo::DividendData(platform::DateTime value) {
-  WriteDate(kDividendData, value);
-}
-
-int MyGameInfo::PlayerID() const {
-  return Prefs().GetInt(kPlayerID, 0);
-}
-void MyGameInfo::PlayerID(int value) {
-  Prefs().SetInt(kPlayerID, value);
-}
-
-int MyGameInfo::haveFengHong() const {
-  return Prefs().GetInt(kHaveFengHong, 0);
-}
-void MyGameInfo::haveFengHong(int value) {
-  Prefs().SetInt(kHaveFengHong, value);
-}
-
-platform::DateTime MyGameInfo::LoginData() const {
-  return ReadDate(kLoginData);
-}
-void MyGameInfo::LoginData(platform::DateTime value) {
-  WriteDate(kLoginData, value);
-}
-
-int MyGameInfo::TodayLevels() const {
-  return Prefs().GetInt(kTodayLevels, 0);
-}
-void MyGameInfo::TodayLevels(int value) {
-  Prefs().SetInt(kTodayLevels, value);
+void MyGameInfo::TodayLevelsSet(int value) {
   if (value == dayLevel) LoginNum(LoginNum() + 1);
-}
-
-int MyGameInfo::LoginNum() const {
-  return Prefs().GetInt(kLoginNum, 0);
-}
-void MyGameInfo::LoginNum(int value) {
-  Prefs().SetInt(kLoginNum, value);
 }
 
 // --- keyed values ---
@@ -442,8 +179,8 @@ const HongBaoConfig* MyGameInfo::GetGradeConfigConfig(int gradeId) const {
 bool MyGameInfo::IsClick(int clickId) {
   const std::string key = Key("click", clickId);
   const platform::DateTime now = platform::Clock::Now();
-  if (IsOneDay(ReadDate(key.c_str()), now)) return true;
-  WriteDate(key.c_str(), now);
+  if (IsOneDay(persisted::Read(key.c_str(), platform::DateTime::MinValue()), now)) return true;
+  persisted::Write(key.c_str(), now);
   return false;
 }
 
@@ -475,14 +212,14 @@ float MyGameInfo::GetHongbao() {
     return 0.0f;
   }
   platform::Random draw = platform::Random::Fresh();
-  const int low = TruncateToInt(gradeConfig->min * 100.0f);
-  const int high = TruncateToInt(gradeConfig->max * 100.0f + 1.0f);
+  const int low = platform::TruncateToInt(gradeConfig->min * 100.0f);
+  const int high = platform::TruncateToInt(gradeConfig->max * 100.0f + 1.0f);
   return static_cast<float>(draw.Range(low, high)) / 100.0f;
 }
 
 float MyGameInfo::GetHongbaoHalf() {
   const float h = GetHongbao();
-  const float v = static_cast<float>(TruncateToInt(h * 0.5f * 100.0f)) / 100.0f;
+  const float v = static_cast<float>(platform::TruncateToInt(h * 0.5f * 100.0f)) / 100.0f;
   return std::max(v, 0.01f);
 }
 
@@ -509,16 +246,16 @@ void MyGameInfo::UpdateDividendDate() {
   if (m != 0) {
     const float envelope = GetHongbao();
     if (envelope > 0.0f) {
-      AllPigs(TruncateToInt(dayEarnings() * static_cast<float>(m) / envelope));
+      AllPigs(platform::TruncateToInt(dayEarnings() * static_cast<float>(m) / envelope));
     } else {
       // A grade row with min 0 can draw an empty envelope; the pool cannot be split by it.
       platform::Log::Warning("分红红包为0，猪总数保持不变");
     }
-    DayPigs(ClampToInt(std::llabs(static_cast<long long>(AllPigs()) - oldAll)));
+    DayPigs(platform::ClampToInt(std::llabs(static_cast<long long>(AllPigs()) - oldAll)));
   } else {
-    AllPigs(ClampToInt(static_cast<long long>(oldAll) + DayPigs()));
+    AllPigs(platform::ClampToInt(static_cast<long long>(oldAll) + DayPigs()));
     if (SignNum() == 0) SignNum(1);
-    DayPigs(random.Range(5, ClampToInt(static_cast<long long>(SignNum()) * 7)));
+    DayPigs(random.Range(5, platform::ClampToInt(static_cast<long long>(SignNum()) * 7)));
   }
 
   DividendData(today);
@@ -541,7 +278,7 @@ void MyGameInfo::UpdateDividendList() {
     ids.push_back(random.Range(1000000, 9000000));
     heads.push_back(random.Range(1, 21));
     haveP = true;
-    rest = ClampToInt(static_cast<long long>(total) - mine);
+    rest = platform::ClampToInt(static_cast<long long>(total) - mine);
   }
   while (rest > 0) {
     int d = random.Range(1, rest == INT_MAX ? rest : rest + 1);

@@ -24,6 +24,7 @@
 #include "game/core/Event.h"
 #include "game/core/Singleton.h"
 #include "game/state/ConfigTables.h"
+#include "game/state/Persisted.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Random.h"
 
@@ -48,7 +49,7 @@ class MyGameInfo : public Util::Singleton<MyGameInfo> {
   static constexpr const char* kFengHongId = "fengHongId";
   static constexpr const char* kFengHongHead = "fengHongHead";
 
-  // In-memory fields, none persisted.
+  // In-memory fields, none persisted. The statics go back to these values when the game stops.
   core::Event<> UpdataGolds;
   std::array<glm::vec4, 7> ropeColors;
   static inline bool isVedioing = true;
@@ -85,72 +86,47 @@ class MyGameInfo : public Util::Singleton<MyGameInfo> {
   // tables::TableError when the config tables cannot be loaded.
   void OnInit();
 
-  // Persisted properties: a getter and a setter of the same name.
-  float Golds() const;
-  void Golds(float value);
-  int HintGolds() const;
-  void HintGolds(int value);
-  int keys() const;
-  void keys(int value);
-  int BoxProgress() const;
-  void BoxProgress(int value);
-  int currSkin() const;
-  void currSkin(int value);
-  int currPin() const;
-  void currPin(int value);
-  int currGang() const;
-  void currGang(int value);
-  int currLevel() const;
-  void currLevel(int value);
-  int playerLevel() const;
-  void playerLevel(int value);
-  int IsVibrator() const;
-  void IsVibrator(int value);
+  // The persisted record: a getter and a setter of the same name, `Golds()` and `Golds(v)`.
+  // Key, kind and fresh-install value of each are the saves' own: old saves load unchanged.
+  using Date = platform::DateTime;
+  Persisted<float> Golds{"golds", 0.0f, [this](float v, float) { GoldsSet(v); }};
+  Persisted<int> HintGolds{"hgolds", 0};
+  Persisted<int> keys{"keys", 0};
+  Persisted<int> BoxProgress{"boxPro", 0};
+  // Setting a worn cosmetic restyles the running level (see SetLevelStyle).
+  Persisted<int> currSkin{"currSkin", 0, [](int, int) { Restyle(&LevelStyle::UpdataSkin); }};
+  Persisted<int> currPin{"currPin", 0, [](int, int) { Restyle(&LevelStyle::UpdataPin); }};
+  Persisted<int> currGang{"currGang", 0, [](int, int) { Restyle(&LevelStyle::UpdataGang); }};
+  Persisted<int> currLevel{"currLevel", 1};
+  // Reaching a multiple of five opens that challenge.
+  Persisted<int> playerLevel{"playerLevel", 1, [this](int v, int) { PlayerLevelSet(v); }};
+  Persisted<int> IsVibrator{"vibrator", 0};
   // The settings' music and sound switches: 1 on (the default), 0 off.
-  int music() const;
-  void music(int value);
-  int sound() const;
-  void sound(int value);
-  int IsFristLogin() const;
-  void IsFristLogin(int value);
-  int SignNum() const;
-  void SignNum(int value);
-  platform::DateTime SignData() const;
-  void SignData(platform::DateTime value);
-  int canSigin() const;
-  void canSigin(int value);
-  platform::DateTime FirstLoginData() const;
-  void FirstLoginData(platform::DateTime value);
-  int LuckyTimes() const;
-  void LuckyTimes(int value);
-  int PigTimes() const;
-  void PigTimes(int value);
-  platform::DateTime LuckyData() const;
-  void LuckyData(platform::DateTime value);
-  float lastEarnings() const;
-  void lastEarnings(float value);
-  float HistoryEarnings() const;
-  void HistoryEarnings(float value);
-  float dayEarnings() const;
-  void dayEarnings(float value);
-  int AllPigs() const;
-  void AllPigs(int value);
-  int MyPigs() const;
-  void MyPigs(int value);
-  int DayPigs() const;
-  void DayPigs(int value);
-  platform::DateTime DividendData() const;
-  void DividendData(platform::DateTime value);
-  int PlayerID() const;
-  void PlayerID(int value);
-  int haveFengHong() const;
-  void haveFengHong(int value);
-  platform::DateTime LoginData() const;
-  void LoginData(platform::DateTime value);
-  int TodayLevels() const;
-  void TodayLevels(int value);
-  int LoginNum() const;
-  void LoginNum(int value);
+  Persisted<int> music{"music", 1};
+  Persisted<int> sound{"sound", 1};
+  Persisted<int> IsFristLogin{"fristLogin", 0};
+  Persisted<int> SignNum{"SignNum", 0};
+  Persisted<Date> SignData{"SignData", Date::MinValue()};
+  Persisted<int> canSigin{"cansignin", 0};
+  Persisted<Date> FirstLoginData{"FirstLoginData", Date::MinValue()};
+  Persisted<int> LuckyTimes{"luckys", 0};
+  Persisted<int> PigTimes{"PigTimes", 15};
+  Persisted<Date> LuckyData{"LuckyData", Date::MinValue()};
+  Persisted<float> lastEarnings{"lastEarnings", 0.0f};
+  Persisted<float> HistoryEarnings{"HistoryEarnings", 0.0f};
+  Persisted<float> dayEarnings{"dayEarnings", 0.0f};
+  Persisted<int> AllPigs{"AllPigs", 0};
+  // A change of the player's pigs moves the day's and the total count by as much and joins
+  // the ranking.
+  Persisted<int> MyPigs{"MyPigs", 0, [this](int v, int before) { MyPigsSet(v, before); }};
+  Persisted<int> DayPigs{"DayPigs", 0};
+  Persisted<Date> DividendData{"DividendData", Date::MinValue()};
+  Persisted<int> PlayerID{"PlayerID", 0};
+  Persisted<int> haveFengHong{"haveFengHong", 0};
+  Persisted<Date> LoginData{"LoginData", Date::MinValue()};
+  // The dayLevel-th level of a day counts the day in LoginNum.
+  Persisted<int> TodayLevels{"TodayLevels", 0, [this](int v, int) { TodayLevelsSet(v); }};
+  Persisted<int> LoginNum{"LoginNum", 0};
 
   // Runs several sets as one save transaction: after a kill the save holds all or none.
   static bool Batch(const std::function<void()>& writes);
@@ -220,8 +196,11 @@ class MyGameInfo : public Util::Singleton<MyGameInfo> {
  private:
   static store::Preferences& Prefs();
   static store::ObjectStore& Objects();
-  platform::DateTime ReadDate(const char* key) const;
-  void WriteDate(const char* key, platform::DateTime value);
+  static void Restyle(void (LevelStyle::*update)());
+  void GoldsSet(float value);
+  void PlayerLevelSet(int value);
+  void MyPigsSet(int value, int before);
+  void TodayLevelsSet(int value);
   void StoreRanking();
 
   ConfigTables config_;

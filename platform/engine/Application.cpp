@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/engine/Guard.h"
+#include "platform/base/Guard.h"
 #include "platform/engine/Scene.h"
 
 namespace engine {
@@ -72,7 +72,7 @@ void Application::DeliverPauseNotices(Scene* scene) {
     const auto listeners = S().listeners;
     for (const auto& entry : listeners) {
       const auto& listener = entry.second;  // a lambda may not capture a structured binding
-      Guarded([&] { listener(paused); }, [] { return std::string("pause listener"); });
+      platform::Guarded([&] { listener(paused); }, [] { return std::string("pause listener"); });
     }
     if (scene) scene->BroadcastApplicationPause(paused);
   }

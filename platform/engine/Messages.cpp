@@ -5,8 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/Guard.h"
 #include "platform/base/Log.h"
-#include "platform/engine/Guard.h"
+#include "platform/base/ProcessStatics.h"
 #include "platform/engine/Scene.h"
 
 namespace engine {
@@ -28,6 +29,9 @@ State& S() {
   static State s;
   return s;
 }
+
+const platform::ResetOnStop resetOnStop([] { Messages::Reset(); },
+                                        platform::ProcessStatics::Stage::Services);
 
 }  // namespace
 
@@ -62,19 +66,20 @@ std::size_t Messages::Deliver(Scene* scene) {
   }
   for (Item& item : items) {
     if (item.work) {
-      Guarded(item.work, [] { return std::string("main-loop work"); });
+      platform::Guarded(item.work, [] { return std::string("main-loop work"); });
       continue;
     }
     const auto describe = [&] { return "message " + item.method + " to " + item.receiver; };
     if (auto it = S().receivers.find(item.receiver); it != S().receivers.end()) {
       // Copied: the receiver may replace or remove itself while it runs.
       Receiver receiver = it->second;
-      Guarded([&] { receiver(item.method, item.text); }, describe);
+      platform::Guarded([&] { receiver(item.method, item.text); }, describe);
       continue;
     }
     bool handled = false;
-    Guarded([&] { handled = scene && scene->SendMessage(item.receiver, item.method, item.text); },
-            describe);
+    platform::Guarded(
+        [&] { handled = scene && scene->SendMessage(item.receiver, item.method, item.text); },
+        describe);
     if (!handled)
       platform::Log::Warning("message " + item.method + " to '" + item.receiver +
                              "' has no receiver");

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/base/Json.h"
+#include "platform/base/ProcessStatics.h"
 
 namespace engine {
 
@@ -23,6 +24,9 @@ Store& S() {
   static Store store;
   return store;
 }
+
+const platform::ResetOnStop clearOnStop([] { Resources::ClearCache(); },
+                                        platform::ProcessStatics::Stage::Services);
 
 std::string Quoted(std::string_view path) {
   return "'" + std::string(path) + "'";

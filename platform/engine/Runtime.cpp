@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/base/Guard.h"
 #include "platform/engine/Application.h"
-#include "platform/engine/Guard.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Messages.h"
 #include "platform/engine/Resources.h"
@@ -81,7 +81,8 @@ void Runtime::Replace(std::unique_ptr<Scene> next) {
   const auto listeners = sceneListeners_;
   for (const auto& entry : listeners) {
     const auto& listener = entry.second;  // a lambda may not capture a structured binding
-    Guarded([&] { listener(*scene_); }, [] { return std::string("scene loaded listener"); });
+    platform::Guarded([&] { listener(*scene_); },
+                      [] { return std::string("scene loaded listener"); });
   }
 }
 
@@ -121,7 +122,7 @@ void Runtime::RunPhase(Phase phase) {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       if (entries_[i].phase != phase || !entries_[i].callback) continue;
       const Callback cb = entries_[i].callback;
-      Guarded(cb, [&] { return "phase Input: " + entries_[i].name; });
+      platform::Guarded(cb, [&] { return "phase Input: " + entries_[i].name; });
     }
     Input::BeginFrame();
     Application::DeliverPauseNotices(scene_.get());
@@ -131,8 +132,8 @@ void Runtime::RunPhase(Phase phase) {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
       if (entries_[i].phase != phase || !entries_[i].callback) continue;
       const Callback cb = entries_[i].callback;  // the callback may remove itself
-      Guarded(cb,
-              [&] { return std::string("phase ") + PhaseName(phase) + ": " + entries_[i].name; });
+      platform::Guarded(
+          cb, [&] { return std::string("phase ") + PhaseName(phase) + ": " + entries_[i].name; });
     }
   }
   if (scene_) scene_->FlushDestroyed();
@@ -155,7 +156,7 @@ void Runtime::Frame(double unscaledDelta) {
   if (!pendingScene_.empty()) {
     const std::string path = std::move(pendingScene_);
     pendingScene_.clear();
-    Guarded([&] { LoadScene(path); }, [&] { return "loading scene " + path; });
+    platform::Guarded([&] { LoadScene(path); }, [&] { return "loading scene " + path; });
   }
 }
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/base/Guard.h"
 #include "platform/engine/Camera.h"
-#include "platform/engine/Guard.h"
 #include "platform/engine/Physics.h"
 
 namespace engine {
@@ -14,8 +14,8 @@ Scene* g_current = nullptr;
 
 template <typename Method>
 void Call(Component& c, Method method, const char* what) {
-  Guarded([&] { (c.*method)(); },
-          [&] { return c.ClassName() + "." + what + " on " + c.transform().Path(); });
+  platform::Guarded([&] { (c.*method)(); },
+                    [&] { return c.ClassName() + "." + what + " on " + c.transform().Path(); });
 }
 
 // The object and those of its descendants whose own flags leave them active below it.
@@ -346,8 +346,9 @@ void Scene::BroadcastApplicationPause(bool paused) {
   CollectLive(walk);
   for (Component* c : walk) {
     if (!c->live_ || c->destroyed_) continue;
-    Guarded([&] { c->OnApplicationPause(paused); },
-            [&] { return c->ClassName() + ".OnApplicationPause on " + c->transform().Path(); });
+    platform::Guarded(
+        [&] { c->OnApplicationPause(paused); },
+        [&] { return c->ClassName() + ".OnApplicationPause on " + c->transform().Path(); });
   }
 }
 
@@ -359,8 +360,9 @@ bool Scene::SendMessage(std::string_view receiver, const std::string& method,
   for (Component* c : ComponentsOf(*o)) {
     if (!c->live_ || c->destroyed_) continue;
     // A receiver whose handler threw did receive it; the guard has logged the error.
-    if (!Guarded([&] { handled |= c->OnMessage(method, text); },
-                 [&] { return c->ClassName() + "." + method + " on " + c->transform().Path(); }))
+    if (!platform::Guarded(
+            [&] { handled |= c->OnMessage(method, text); },
+            [&] { return c->ClassName() + "." + method + " on " + c->transform().Path(); }))
       handled = true;
   }
   return handled;

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <exception>
 #include <string>
 #include <utility>
 
+#include "platform/base/Guard.h"
 #include "platform/base/Log.h"
+#include "platform/base/ProcessStatics.h"
 #include "platform/tween/TweenState.h"
 
 namespace tween {
@@ -20,14 +21,8 @@ constexpr double kEndSlack = 1e-6;
 // A throwing getter, setter or callback stops its own tween and nothing else.
 template <typename F>
 bool Guarded(TweenState& s, F&& f) {
-  try {
-    f();
+  if (platform::Guarded(std::forward<F>(f), [] { return std::string("tween callback"); }))
     return true;
-  } catch (const std::exception& e) {
-    platform::Log::Error(std::string("tween callback failed: ") + e.what());
-  } catch (...) {
-    platform::Log::Error("tween callback failed with a non-standard exception");
-  }
   s.dead = true;
   return false;
 }
@@ -287,5 +282,10 @@ TweenEngine& Default() {
   static TweenEngine* const engine = new TweenEngine();
   return *engine;
 }
+
+namespace {
+const platform::ResetOnStop killOnStop([] { Default().KillAll(); },
+                                       platform::ProcessStatics::Stage::Services);
+}  // namespace
 
 }  // namespace tween

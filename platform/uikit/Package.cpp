@@ -5,6 +5,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/base/ProcessStatics.h"
 #include "platform/uikit/PackageDesc.h"
 #include "platform/uikit/PackageReader.h"
 
@@ -21,6 +22,9 @@ Registry& Reg() {
   static Registry r;
   return r;
 }
+
+const platform::ResetOnStop clearOnStop([] { Packages::Clear(); },
+                                        platform::ProcessStatics::Stage::Services);
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/ProcessStatics.h"
 #include "platform/uikit/Button.h"
 #include "platform/uikit/List.h"
 #include "platform/uikit/Package.h"
@@ -13,6 +14,8 @@ namespace uikit {
 namespace {
 // Pointer travel (logical units) after which a press on a list scrolls instead of clicking.
 constexpr float kScrollThreshold = 10.0f;
+const platform::ResetOnStop resetMain([] { Root::ResetMain(); },
+                                      platform::ProcessStatics::Stage::Services);
 }  // namespace
 
 Root::Root() : Component(ObjectKind::Root) {}

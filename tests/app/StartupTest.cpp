@@ -5,13 +5,17 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/Backend.h"
 #include "app/GameProcess.h"
 #include "game/boot/MainGame.h"
 #include "game/host/AndroidHelper.h"
 #include "game/puzzle/MyGameManager.h"
+#include "game/puzzle/RopeHandleControl.h"
+#include "game/screens/BoxView.h"
 #include "game/state/MyGameInfo.h"
 #include "game/ui/UiManager.h"
 #include "platform/base/Log.h"
@@ -21,6 +25,7 @@
 #include "platform/engine/Screen.h"
 #include "platform/engine/Transform.h"
 #include "platform/store/SaveFile.h"
+#include "platform/tween/TweenEngine.h"
 #include "platform/uikit/Root.h"
 
 namespace {
@@ -156,6 +161,41 @@ TEST_F(Launch, StopForgetsTheProcessAndStartFindsTheSameSave) {
   EXPECT_FLOAT_EQ(MyGameInfo::Instance().Golds(), 42.5f);
   EXPECT_TRUE(UiManager::Instance().IsOpenWindow("GameView") ||
               UiManager::Instance().IsOpenWindow("MainView"));
+}
+
+// Every static a run leaves set goes back to its start value at a stop, through the statics'
+// own registrations, and the next start fills the seams in again.
+TEST_F(Launch, AStopPutsEveryProcessStaticBackAndTheNextStartFillsItIn) {
+  struct Static {
+    const char* name;
+    std::function<void()> dirty;  // what a run may leave behind
+    std::function<bool()> atStart;
+  };
+  const std::vector<Static> statics = {
+      {"isVedioing", [] { MyGameInfo::isVedioing = false; }, [] { return MyGameInfo::isVedioing; }},
+      {"openedFromHome", [] { BoxView::openedFromHome = true; },
+       [] { return !BoxView::openedFromHome; }},
+      {"level style", [] {}, [] { return MyGameInfo::GetLevelStyle() == nullptr; }},
+      {"ShowWind", [] {}, [] { return !MyGameManager::ShowWind; }},
+      {"IsOpenWindow", [] {}, [] { return !MyGameManager::IsOpenWindow; }},
+      {"touchOverUI", [] {}, [] { return !RopeHandleControl::touchOverUI; }},
+      {"m_this", [] {}, [] { return MainGame::m_this == nullptr; }},
+      {"tweens", [] { tween::To<float>([] { return 0.0f; }, [](float) {}, 1.0f, 60.0f); },
+       [] { return tween::Default().ActiveCount() == 0; }},
+  };
+  for (int run = 0; run < 2; ++run) {
+    game_->Start();
+    game_->Frames(3);
+    EXPECT_NE(MainGame::m_this, nullptr);
+    EXPECT_TRUE(MyGameManager::ShowWind && MyGameManager::IsOpenWindow);
+    EXPECT_TRUE(RopeHandleControl::touchOverUI);
+    EXPECT_NE(MyGameInfo::GetLevelStyle(), nullptr);
+    for (const Static& s : statics)
+      s.dirty();
+    game_->Stop();
+    for (const Static& s : statics)
+      EXPECT_TRUE(s.atStart()) << s.name << " after stop " << run + 1;
+  }
 }
 
 // The host may answer a request of the run before (a video with no ad to show) the moment the

@@ -15,6 +15,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/MeshRenderer.h"
 #include "platform/engine/Physics.h"
+#include "platform/engine/Resources.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Scene.h"
 #include "platform/pool/PoolManager.h"
@@ -25,6 +26,24 @@ namespace puzzletest {
 namespace {
 
 class BoardTest : public PuzzleFixture {};
+
+// Layouts are read once per solver: a scene loaded again (a restart) reads them afresh
+// instead of finding the last run's in a process-wide cache.
+TEST(RopeLayouts, EachSolverReadsALayoutOnceAndTheNextReadsItAfresh) {
+  engine::Resources::SetRoot(RG_ASSETS_DIR);
+  const std::string path = "Blueprints/Hongb/Rope1/1";
+  std::shared_ptr<const rope::Blueprint> first;
+  {
+    RopeSolver solver;
+    first = solver.Layout(path);
+    EXPECT_EQ(solver.Layout(path), first);
+  }
+  RopeSolver next;
+  const auto again = next.Layout(path);
+  EXPECT_NE(again, first);
+  EXPECT_EQ(again->Positions(), first->Positions());
+  EXPECT_EQ(again->ActiveCount(), first->ActiveCount());
+}
 
 TEST_F(BoardTest, StandLaysOutAnchorsAroundItsStartPoint) {
   Start(2);

@@ -1,5 +1,8 @@
+#include <climits>
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <type_traits>
 
 #include "platform/base/Log.h"
 #include "platform/store/Preferences.h"
@@ -33,6 +36,8 @@ const KeyCase kKeys[] = {
     {"currLevel", Kind::Int, [](MyGameInfo& i) { i.currLevel(7); }},
     {"playerLevel", Kind::Int, [](MyGameInfo& i) { i.playerLevel(7); }},
     {"vibrator", Kind::Int, [](MyGameInfo& i) { i.IsVibrator(7); }},
+    {"music", Kind::Int, [](MyGameInfo& i) { i.music(7); }},
+    {"sound", Kind::Int, [](MyGameInfo& i) { i.sound(7); }},
     {"fristLogin", Kind::Int, [](MyGameInfo& i) { i.IsFristLogin(7); }},
     {"SignNum", Kind::Int, [](MyGameInfo& i) { i.SignNum(7); }},
     {"SignData", Kind::Text, [](MyGameInfo& i) { i.SignData(kSomeDay); }},
@@ -61,6 +66,64 @@ const KeyCase kKeys[] = {
     {"anim4", Kind::Int, [](MyGameInfo& i) { i.SetAnimNum(4); }},
     {"2tx", Kind::Int, [](MyGameInfo& i) { i.SetWithdrawHistory("2", 7); }},
 };
+
+// Every persisted property with the text its value reads as.
+struct PropertyCase {
+  const char* key;
+  Kind kind;
+  std::function<std::string(const MyGameInfo&)> read;
+  const char* fresh;  // a fresh install
+};
+
+template <typename T>
+std::string Text(T value) {
+  if constexpr (std::is_same_v<T, DateTime>) {
+    return value.ToString();
+  } else {
+    return std::to_string(value);
+  }
+}
+#define RG_PROPERTY(key, kind, name, fresh)                                    \
+  {                                                                            \
+    key, Kind::kind, [](const MyGameInfo& i) { return Text(i.name()); }, fresh \
+  }
+
+const char* const kMinDate = "0001-01-01 00:00:00";
+const PropertyCase kProperties[] = {
+    RG_PROPERTY("golds", Float, Golds, "0.000000"),
+    RG_PROPERTY("hgolds", Int, HintGolds, "0"),
+    RG_PROPERTY("keys", Int, keys, "0"),
+    RG_PROPERTY("boxPro", Int, BoxProgress, "0"),
+    RG_PROPERTY("currSkin", Int, currSkin, "0"),
+    RG_PROPERTY("currPin", Int, currPin, "0"),
+    RG_PROPERTY("currGang", Int, currGang, "0"),
+    RG_PROPERTY("currLevel", Int, currLevel, "1"),
+    RG_PROPERTY("playerLevel", Int, playerLevel, "1"),
+    RG_PROPERTY("vibrator", Int, IsVibrator, "0"),
+    RG_PROPERTY("music", Int, music, "1"),
+    RG_PROPERTY("sound", Int, sound, "1"),
+    RG_PROPERTY("fristLogin", Int, IsFristLogin, "0"),
+    RG_PROPERTY("SignNum", Int, SignNum, "0"),
+    RG_PROPERTY("SignData", Text, SignData, kMinDate),
+    RG_PROPERTY("cansignin", Int, canSigin, "0"),
+    RG_PROPERTY("FirstLoginData", Text, FirstLoginData, kMinDate),
+    RG_PROPERTY("luckys", Int, LuckyTimes, "0"),
+    RG_PROPERTY("PigTimes", Int, PigTimes, "15"),
+    RG_PROPERTY("LuckyData", Text, LuckyData, kMinDate),
+    RG_PROPERTY("lastEarnings", Float, lastEarnings, "0.000000"),
+    RG_PROPERTY("HistoryEarnings", Float, HistoryEarnings, "0.000000"),
+    RG_PROPERTY("dayEarnings", Float, dayEarnings, "0.000000"),
+    RG_PROPERTY("AllPigs", Int, AllPigs, "0"),
+    RG_PROPERTY("MyPigs", Int, MyPigs, "0"),
+    RG_PROPERTY("DayPigs", Int, DayPigs, "0"),
+    RG_PROPERTY("DividendData", Text, DividendData, kMinDate),
+    RG_PROPERTY("PlayerID", Int, PlayerID, "0"),
+    RG_PROPERTY("haveFengHong", Int, haveFengHong, "0"),
+    RG_PROPERTY("LoginData", Text, LoginData, kMinDate),
+    RG_PROPERTY("TodayLevels", Int, TodayLevels, "0"),
+    RG_PROPERTY("LoginNum", Int, LoginNum, "0"),
+};
+#undef RG_PROPERTY
 
 class RecordingStyle : public LevelStyle {
  public:
@@ -123,6 +186,31 @@ TEST_F(StateTest, EveryPropertyWritesItsOwnKeyAndKind) {
         break;
       case Kind::Text:
         EXPECT_NE(Prefs().GetString(k.key, "<none>"), "<none>");
+        break;
+    }
+  }
+}
+
+// A save written by an earlier build holds these keys and kinds: each property reads its own,
+// and a fresh install reads the defaults the game always had.
+TEST_F(StateTest, AnEarlierSaveReadsUnchangedThroughEveryProperty) {
+  for (const PropertyCase& p : kProperties) {
+    SCOPED_TRACE(p.key);
+    store::SaveFile::SetDefault(store::SaveFile::OpenInMemory());
+    MyGameInfo::Depose();
+    EXPECT_EQ(p.read(Info()), p.fresh);
+    switch (p.kind) {
+      case Kind::Int:
+        Prefs().SetInt(p.key, 9);
+        EXPECT_EQ(p.read(Info()), "9");
+        break;
+      case Kind::Float:
+        Prefs().SetFloat(p.key, 9.5f);
+        EXPECT_EQ(p.read(Info()), "9.500000");
+        break;
+      case Kind::Text:
+        Prefs().SetString(p.key, "2026-05-04 03:02:01");
+        EXPECT_EQ(p.read(Info()), "2026-05-04 03:02:01");
         break;
     }
   }
@@ -290,6 +378,22 @@ TEST_F(StateTest, PigPiecesCountUpAndDown) {
   info.ReduceAnimNum(2);
   EXPECT_EQ(info.GetAnimNum(2), 1);
   EXPECT_EQ(info.GetAnimNum(3), 0);
+}
+
+// The day's and the total pig counts follow the player's by as much, stopping at the int ends.
+TEST_F(StateTest, APigChangeMovesTheCountsAndStopsAtTheIntEnds) {
+  MyGameInfo& info = Info();
+  info.DayPigs(INT_MAX - 1);
+  info.AllPigs(10);
+  info.MyPigs(5);
+  EXPECT_EQ(info.DayPigs(), INT_MAX);
+  EXPECT_EQ(info.AllPigs(), 15);
+  info.AllPigs(INT_MIN + 1);
+  info.MyPigs(2);
+  EXPECT_EQ(info.AllPigs(), INT_MIN);
+  EXPECT_EQ(info.DayPigs(), INT_MAX - 3);
+  EXPECT_EQ(info.MyPigs(), 2);
+  EXPECT_EQ(info.RankingList(MyGameInfo::kFengHongNum).back(), 2);
 }
 
 TEST_F(StateTest, WritingGoldsRaisesUpdataGoldsEveryTime) {

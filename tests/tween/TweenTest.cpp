@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/base/Guard.h"
 #include "platform/base/Log.h"
 #include "platform/tween/TweenEngine.h"
 
@@ -381,15 +382,18 @@ TEST_F(TweenTest, ZeroDurationAndDelayedCallComplete) {
   EXPECT_EQ(called, 1);
 }
 
+// The tweens use the one guard of every callback: the escape is counted with the engine's.
 TEST_F(TweenTest, ThrowingCallbackStopsOnlyItsOwnTween) {
   platform::LogCapture log;
+  const long escaped = platform::EscapedSoFar().count;
   engine.To([] { return 0.0f; }, [](float) { throw std::runtime_error("boom"); }, 1.0f, 1.0f)
       .OnComplete([] { FAIL(); });
   Float(1.0f, 0.5f);
   Frames(40);
   EXPECT_EQ(completes, 1);
-  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "boom"));
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "tween callback: boom"));
   EXPECT_EQ(log.Count(platform::LogLevel::Error), 1);
+  EXPECT_EQ(platform::EscapedSoFar().count, escaped + 1);
 }
 
 TEST_F(TweenTest, NegativeOrNanDeltasDoNotMoveTweens) {

@@ -1,6 +1,8 @@
-// engine::Guarded: the one exception guard around every callback the runtime makes. An
-// exception that escapes a component, a phase callback or a message handler is logged as an
-// error with its message and the frame goes on; only the operation in progress stops.
+// platform::Guarded: the one exception guard around every callback the game's machinery makes
+// (the engine's components, phases and message handlers, the tweens' getters, setters and
+// callbacks). An exception that escapes is logged as an error with its message and counted;
+// the caller learns that the work failed and carries on, so only the operation in progress
+// stops, never the frame.
 #pragma once
 
 #include <exception>
@@ -8,7 +10,7 @@
 #include <string_view>
 #include <utility>
 
-namespace engine {
+namespace platform {
 
 namespace detail {
 void LogEscaped(std::string_view where, std::string_view what);
@@ -36,4 +38,4 @@ bool Guarded(Work&& work, Describe&& describe) {
   return false;
 }
 
-}  // namespace engine
+}  // namespace platform

@@ -1,8 +1,8 @@
-#include "platform/engine/Guard.h"
+#include "platform/base/Guard.h"
 
 #include "platform/base/Log.h"
 
-namespace engine {
+namespace platform {
 namespace {
 
 Escaped& Record() {
@@ -24,8 +24,8 @@ void LogEscaped(std::string_view where, std::string_view what) {
   line += what;
   ++Record().count;
   Record().last = line;
-  platform::Log::Error(line);
+  Log::Error(line);
 }
 
 }  // namespace detail
-}  // namespace engine
+}  // namespace platform
