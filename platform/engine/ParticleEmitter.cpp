@@ -5,12 +5,21 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/base/ProcessStatics.h"
 #include "platform/engine/SceneLoader.h"
 #include "platform/engine/Time.h"
 
 namespace engine {
 
 namespace {
+
+// Starts counted per object name, so one effect's look does not change when another is added;
+// a new start of the game counts afresh, so the same play looks the same.
+std::unordered_map<std::string, std::uint32_t>& EffectStarts() {
+  static std::unordered_map<std::string, std::uint32_t> starts;
+  return starts;
+}
+const platform::ResetOnStop resetStarts([] { EffectStarts().clear(); });
 
 template <typename E>
 void ReadChoice(Fields& fields, const char* key, E& slot,
@@ -96,10 +105,8 @@ void ParticleEmitter::Load(Fields& fields) {
 }
 
 void ParticleEmitter::OnEnable() {
-  // Counted per object name, so one effect's look does not change when another is added.
-  static std::unordered_map<std::string, std::uint32_t> starts;
   const std::string& name = gameObject().name();
-  const std::uint32_t n = ++starts[name];
+  const std::uint32_t n = ++EffectStarts()[name];
   age_ = 0.0f;
   seed_ = static_cast<std::uint32_t>(std::hash<std::string>{}(name)) ^ (n * 2654435761u);
 }

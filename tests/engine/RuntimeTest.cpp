@@ -3,11 +3,14 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "platform/base/Log.h"
+#include "platform/base/ProcessStatics.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Input.h"
 #include "platform/engine/Messages.h"
+#include "platform/engine/ParticleEmitter.h"
 #include "platform/engine/Resources.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/SceneLoader.h"
@@ -258,4 +261,25 @@ TEST_F(RuntimeTest, SetSceneInsideAFrameIsRefused) {
   EXPECT_EQ(runtime.scene(), before) << "the scene being walked is not freed";
   runtime.SetScene(std::make_unique<Scene>("Other"));
   EXPECT_EQ(runtime.scene()->name(), "Other") << "outside a frame it is done at once";
+}
+
+// A second start in one process plays its effects as the first did.
+TEST(ParticleSeeds, EachStartOfAnEffectHasItsOwnSeedAndAStopCountsAfresh) {
+  const auto seeds = [] {
+    Scene scene("Seeds");
+    ParticleEmitter* fx = scene.CreateObject("Confetti").AddComponent<ParticleEmitter>();
+    std::vector<std::uint32_t> out;
+    for (int i = 0; i < 3; ++i) {
+      fx->OnEnable();
+      out.push_back(fx->seed());
+    }
+    return out;
+  };
+  platform::ProcessStatics::ResetAll();
+  const std::vector<std::uint32_t> first = seeds();
+  EXPECT_NE(first[0], first[1]);
+  EXPECT_NE(first[1], first[2]);
+  EXPECT_NE(seeds(), first) << "within one run the count goes on";
+  platform::ProcessStatics::ResetAll();
+  EXPECT_EQ(seeds(), first);
 }

@@ -37,6 +37,9 @@ using testing::GpuTarget;
 
 constexpr int kW = 750;
 constexpr int kH = 1334;
+// Share of a picture that may differ from its golden: one round button is about 0.8 %, so a
+// window element that is lost or added shows; drawing itself is deterministic here.
+constexpr double kDiffering = 0.002;
 constexpr int kTallW = 886;  // 19.5:9
 constexpr int kTallH = 1920;
 
@@ -167,7 +170,7 @@ TEST_F(GameScreenTest, TheMainScreenShowsTheBoardTheRopesAndTheLevel) {
   ExpectRopesDrawn(shot);
   ExpectTextIn(shot, "MainView/txtLevel");
   ExpectTextIn(shot, "MainView/txtCurrLevel");
-  testing::ExpectMatchesGolden(shot, "game-main", 40, 0.03);
+  testing::ExpectMatchesGolden(shot, "game-main", 40, kDiffering);
 }
 
 TEST_F(GameScreenTest, TheFirstLevelShowsItsRopesAndLevelText) {
@@ -177,7 +180,7 @@ TEST_F(GameScreenTest, TheFirstLevelShowsItsRopesAndLevelText) {
   ExpectNotBlank(shot);
   ExpectRopesDrawn(shot);
   ExpectTextIn(shot, "GameView/txtLevel");
-  testing::ExpectMatchesGolden(shot, "game-level", 40, 0.03);
+  testing::ExpectMatchesGolden(shot, "game-level", 40, kDiffering);
 }
 
 TEST_F(GameScreenTest, AFourRopeLevelShowsEveryRopeInItsColour) {
@@ -191,7 +194,7 @@ TEST_F(GameScreenTest, AFourRopeLevelShowsEveryRopeInItsColour) {
   ExpectRopesDrawn(shot);
   EXPECT_EQ(ropesSeen_, 4);
   ExpectTextIn(shot, "GameView/txtLevel");
-  testing::ExpectMatchesGolden(shot, "game-level-four", 40, 0.03);
+  testing::ExpectMatchesGolden(shot, "game-level-four", 40, kDiffering);
 }
 
 // Taps through the game as a player: UI paths, or "hole:N" for hole N of the board, each
@@ -219,7 +222,7 @@ TEST_F(GameScreenTest, TheSettingsDialogShowsItsSwitches) {
   ExpectNotBlank(shot);
   // Two switches on in green, the vibration switched on too.
   EXPECT_GT(CountPixelsOfHue(shot, Color::Hex(0x22A447), 10.0f, 0.5f), 3 * 3000);
-  testing::ExpectMatchesGolden(shot, "game-settings", 40, 0.03);
+  testing::ExpectMatchesGolden(shot, "game-settings", 40, kDiffering);
 }
 
 // The menu of the shop, the challenges and the box opens over the board's foot and leaves
@@ -233,7 +236,7 @@ TEST_F(GameScreenTest, TheMoreMenuShowsItsThreeEntriesOverTheBoard) {
   for (const char* entry : {"btnShop", "btnChallenge", "btnBox", "btnMore", "btnStart"})
     ExpectTextIn(shot, std::string("MainView/") + entry + "/title");
   ExpectTextIn(shot, "MainView/txtCurrLevel");
-  testing::ExpectMatchesGolden(shot, "game-main-menu", 40, 0.03);
+  testing::ExpectMatchesGolden(shot, "game-main-menu", 40, kDiffering);
 }
 
 // On a tall phone the bars stay on the screen's edges with the board framed between them, and
@@ -248,7 +251,7 @@ TEST_F(GameScreenTest, ATallPhoneKeepsTheBarsOnItsEdges) {
   const PixelBox start = BoxOf("MainView/btnStart");
   EXPECT_GT(start.y + start.h, kTallH - 260) << "the start button sits on the bottom bar";
   EXPECT_LT(BoxOf("MainView/btnTixian").y, 80) << "the balance sits on the top bar";
-  testing::ExpectMatchesGolden(shot, "game-main-tall", 40, 0.03);
+  testing::ExpectMatchesGolden(shot, "game-main-tall", 40, kDiffering);
 
   std::string why;
   ASSERT_TRUE(automation::Driver(*game_).TapPath("MainView/btnStart", why)) << why;
@@ -259,7 +262,7 @@ TEST_F(GameScreenTest, ATallPhoneKeepsTheBarsOnItsEdges) {
   EXPECT_EQ(ropesSeen_, 4);
   ExpectTextIn(level, "GameView/txtLevel");
   EXPECT_GT(BoxOf("GameView/btnSkip").y, kTallH - 260);
-  testing::ExpectMatchesGolden(level, "game-level-four-tall", 40, 0.03);
+  testing::ExpectMatchesGolden(level, "game-level-four-tall", 40, kDiffering);
 }
 
 // A dialog's dim covers the whole tall screen, the band below the design's height included,
@@ -279,7 +282,7 @@ TEST_F(GameScreenTest, ATallPhoneDimsAllOfItUnderADialog) {
     return sum;
   };
   EXPECT_LT(bottomBrightness(dimmed) * 2, bottomBrightness(bare)) << "the foot is not dimmed";
-  testing::ExpectMatchesGolden(dimmed, "game-settings-tall", 40, 0.03);
+  testing::ExpectMatchesGolden(dimmed, "game-settings-tall", 40, kDiffering);
 
   automation::Driver driver(*game_);
   std::string why;
@@ -297,7 +300,7 @@ TEST_F(GameScreenTest, ARopeLeavingSparksAlongItsPath) {
   Play(*game_, {{"MainView/btnStart", 14}, {"hole:5", 14}, {"hole:0", 38}});
   const Image shot = Shot();
   ExpectNotBlank(shot);
-  testing::ExpectMatchesGolden(shot, "game-rope-leaves", 40, 0.03);
+  testing::ExpectMatchesGolden(shot, "game-rope-leaves", 40, kDiffering);
 }
 
 TEST_F(GameScreenTest, AWinThrowsConfetti) {
@@ -309,7 +312,7 @@ TEST_F(GameScreenTest, AWinThrowsConfetti) {
   for (const std::uint32_t hex : {0x3FBFFFu, 0x59E666u, 0xF273FFu})
     colours += CountPixelsOfHue(shot, Color::Hex(hex), 14.0f, 0.45f) > 150 ? 1 : 0;
   EXPECT_GE(colours, 2);
-  testing::ExpectMatchesGolden(shot, "game-win", 40, 0.03);
+  testing::ExpectMatchesGolden(shot, "game-win", 40, kDiffering);
 }
 
 TEST_F(GameScreenTest, ACaughtEnvelopeBurstsAndFloatsWhatTheRainPays) {
@@ -319,7 +322,7 @@ TEST_F(GameScreenTest, ACaughtEnvelopeBurstsAndFloatsWhatTheRainPays) {
                 {"HongBaoRainView/HongBaoIcon#-5", 10}});
   const Image shot = Shot();
   ExpectNotBlank(shot);
-  testing::ExpectMatchesGolden(shot, "game-rain", 40, 0.03);
+  testing::ExpectMatchesGolden(shot, "game-rain", 40, kDiffering);
 }
 
 }  // namespace
