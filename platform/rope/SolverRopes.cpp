@@ -39,6 +39,7 @@ void SolverCore::PlanBlocks() {
       b.rope[l] = awake_[r + l];
       b.rows = std::max(b.rows, b.rope[l]->count_);
     }
+    b.rows += b.rows % 2;  // the row passes take two rows at a time; padding is held and still
     rows += b.rows;
     blocks_.push_back(b);
   }
@@ -130,17 +131,19 @@ void SolverCore::PlanBlocks() {
   }
 
   // Predict. The velocity of the substep before is taken here rather than in a pass of its own.
-  const Four gh = Splat(def_.gravity * h);
-  const F4 vmax2 = vmax * vmax;
-  for (int j = 0; j < rows; ++j) {
-    const Four xi = LoadRow(X + j * 12);
-    Four vi = first ? LoadRow(V + j * 12) : (xi - LoadRow(XP + j * 12)) * invH;
-    StoreRow(XP + j * 12, xi);
+  // Rows that depend on no other row go two at a time (rows is even).
+  const Eight gh = Splat<F8>(def_.gravity * h);
+  const F8 vmax8 = Cat(vmax, vmax);
+  const F8 vmax2 = vmax8 * vmax8;
+  for (int j = 0; j < rows; j += 2) {
+    const Eight xi = LoadRows(X + j * 12, 12);
+    Eight vi = first ? LoadRows(V + j * 12, 12) : (xi - LoadRows(XP + j * 12, 12)) * invH;
+    StoreRows(XP + j * 12, 12, xi);
     vi = (vi + gh) * damp;
-    const F4 s2 = Dot(vi, vi);
-    const I4 fast = s2 > vmax2;
-    if (Any(fast)) vi = Select(fast, vi * (vmax / Sqrt(s2)), vi);
-    StoreRow(X + j * 12, Select(LoadLane(F + j * 16) != 0.0f, xi + vi * h, xi));
+    const F8 s2 = Dot(vi, vi);
+    const I8 fast = s2 > vmax2;
+    if (Any(fast)) vi = Select(fast, vi * (vmax8 / Sqrt(s2)), vi);
+    StoreRows(X + j * 12, 12, Select(LoadLanes(F + j * 16, 16) != 0.0f, xi + vi * h, xi));
   }
   for (int l = 0; l < 4; ++l) {
     const Actor* rope = blk.rope[l];
@@ -188,10 +191,26 @@ void SolverCore::PlanBlocks() {
 
   // Bending: the middle particle is drawn towards the centroid of its triple, in three
   // interleaved passes, so no triple waits on the one before.
+  // Triples three apart share no row, so two of them go side by side.
   const I4 counts{n[0], n[1], n[2], n[3]};
+  const I8 counts8 = Cat(counts, counts);
   if (bendAlpha < 1e9f)
-    for (int color = 0; color < 3; ++color)
-      for (int i = 1 + color; i + 1 < rows; i += 3) {
+    for (int color = 0; color < 3; ++color) {
+      int i = 1 + color;
+      for (; i + 4 < rows; i += 6) {
+        float* const r0 = X + (i - 1) * 12;
+        Eight x0 = LoadRows(r0, 36), x1 = LoadRows(r0 + 12, 36), x2 = LoadRows(r0 + 24, 36);
+        const F8 w0 = LoadLanes(F + (i - 1) * 16, 48), w1 = LoadLanes(F + i * 16, 48);
+        const F8 w2 = LoadLanes(F + (i + 1) * 16, 48);
+        const F8 wsum = LoadLanes(B + i * 8, 24), step = LoadLanes(B + i * 8 + 4, 24);
+        const Eight d = x1 - (x0 + x1 + x2) * (1.0f / 3.0f);
+        const I8 on = (Halves(i + 1, i + 4) < counts8) & (wsum != 0.0f) & (Dot(d, d) >= 1e-18f);
+        const Eight nn = d * step;  // d/|d| times the step
+        StoreRows(r0, 36, Select(on, x0 - nn * (w0 * (1.0f / 3.0f)), x0));
+        StoreRows(r0 + 12, 36, Select(on, x1 + nn * (w1 * (2.0f / 3.0f)), x1));
+        StoreRows(r0 + 24, 36, Select(on, x2 - nn * (w2 * (1.0f / 3.0f)), x2));
+      }
+      for (; i + 1 < rows; i += 3) {
         const F4 w0 = LoadLane(F + (i - 1) * 16), w1 = LoadLane(F + i * 16);
         const F4 w2 = LoadLane(F + (i + 1) * 16);
         const F4 wsum = LoadLane(B + i * 8);
@@ -204,46 +223,47 @@ void SolverCore::PlanBlocks() {
         StoreRow(X + i * 12, Select(on, x1 + nn * (w1 * (2.0f / 3.0f)), x1));
         StoreRow(X + (i + 1) * 12, Select(on, x2 - nn * (w2 * (1.0f / 3.0f)), x2));
       }
+    }
 
   // Tethers (one-sided: only the free particle moves), then the board, particle by particle.
   // A tether's far end is held, so no particle here moves it.
   const bool hasPlane = plane_.has_value();
-  const Four planeN = Splat(hasPlane ? plane_->normal : glm::vec3(0.0f));
+  const Eight planeN = Splat<F8>(hasPlane ? plane_->normal : glm::vec3(0.0f));
   const float planeOffset = hasPlane ? plane_->offset : 0.0f;
-  const F4 mu = F4{} + def_.friction;
-  I4 lastTo[2] = {I4{} - 2, I4{} - 2};  // most rows share their tethers' ends with the last
-  Four xt[2];
-  for (int j = 0; j < rows; ++j) {
-    const I4 free = LoadLane(F + j * 16) != 0.0f;
-    Four xi = LoadRow(X + j * 12);
+  const F8 mu = F8{} + def_.friction;
+  const F8 scale8 = Cat(scale, scale), radius8 = Cat(radius, radius);
+  I8 lastTo[2] = {I8{} - 2, I8{} - 2};  // most rows share their tethers' ends with the last
+  Eight xt[2];
+  for (int j = 0; j < rows; j += 2) {
+    const I8 free = LoadLanes(F + j * 16, 16) != 0.0f;
+    Eight xi = LoadRows(X + j * 12, 12);
     for (int side = 0; side < 2; ++side) {
-      I4 to;
-      std::memcpy(&to, T + j * 8 + side * 4, sizeof to);
-      if (std::memcmp(&to, &lastTo[side], sizeof to) != 0) {
+      const I8 to = LoadLanes(T + j * 8 + side * 4, 8);
+      if (Any(to != lastTo[side])) {
         xt[side] = Gather(X, to);
         lastTo[side] = to;
       }
-      const F4 l = LoadLane(F + j * 16 + 8 + side * 4) * scale;
-      const Four d = xi - xt[side];
-      const F4 d2 = Dot(d, d);
-      const I4 taut = free & (to >= 0) & (d2 > l * l);
+      const F8 l = LoadLanes(F + j * 16 + 8 + side * 4, 16) * scale8;
+      const Eight d = xi - xt[side];
+      const F8 d2 = Dot(d, d);
+      const I8 taut = free & (to >= 0) & (d2 > l * l);
       if (Any(taut)) xi = Select(taut, xi - d * (1.0f - l / Sqrt(d2)), xi);
     }
-    const F4 dist = Dot(planeN, xi) - planeOffset - radius;
-    const I4 onBoard = free & (dist < 0.0f);
+    const F8 dist = Dot(planeN, xi) - planeOffset - radius8;
+    const I8 onBoard = free & (dist < 0.0f);
     if (hasPlane && Any(onBoard)) {
-      const F4 pen = -dist;
-      const Four xc = xi + planeN * pen;
-      const Four rel = xc - LoadRow(XP + j * 12);
-      const Four tang = rel - planeN * Dot(rel, planeN);
-      const F4 tl2 = Dot(tang, tang);
-      const F4 limit = mu * pen;
-      const I4 held = tl2 <= limit * limit;
-      const Four slide =
+      const F8 pen = -dist;
+      const Eight xc = xi + planeN * pen;
+      const Eight rel = xc - LoadRows(XP + j * 12, 12);
+      const Eight tang = rel - planeN * Dot(rel, planeN);
+      const F8 tl2 = Dot(tang, tang);
+      const F8 limit = mu * pen;
+      const I8 held = tl2 <= limit * limit;
+      const Eight slide =
           Any(onBoard & ~held) ? Select(held, tang, tang * (limit / Sqrt(tl2))) : tang;
       xi = Select(onBoard, xc - slide, xi);
     }
-    StoreRow(X + j * 12, xi);
+    StoreRows(X + j * 12, 12, xi);
   }
 
   // Out; boxes, rare, particle by particle.
@@ -262,12 +282,12 @@ void SolverCore::PlanBlocks() {
   }
   // How far each particle may have moved since this step's first measurements: the sum of its
   // moves between measurements, each taken along the axes (never less than its length).
-  for (int j = 0; j < rows; ++j) {
-    const Four xi = LoadRow(X + j * 12);
-    const Four d = xi - LoadRow(XM + j * 12);
-    const F4 sum = LoadLane(TR + j * 4) + Abs(d.x) + Abs(d.y) + Abs(d.z);
-    StoreLane(TR + j * 4, first ? F4{} : sum);
-    StoreRow(XM + j * 12, xi);
+  for (int j = 0; j < rows; j += 2) {
+    const Eight xi = LoadRows(X + j * 12, 12);
+    const Eight d = xi - LoadRows(XM + j * 12, 12);
+    const F8 sum = LoadLanes(TR + j * 4, 4) + Abs(d.x) + Abs(d.y) + Abs(d.z);
+    StoreLanes(TR + j * 4, 4, first ? F8{} : sum);
+    StoreRows(XM + j * 12, 12, xi);
   }
   for (int l = 0; l < 4; ++l)
     for (int j = 0; j < n[l]; ++j)
