@@ -184,6 +184,12 @@ class SolverCore {
   std::vector<int> segRunEnd_;              // one past the last segment of the same rope
   std::vector<int> sweepOrder_, segPhase_;  // the sweep's segment order, kept between steps
   std::vector<float> sweepKey_, sweepCross_;
+  struct SweepItem {
+    float key, end;            // the bounds along the sweep's axis
+    float loU, hiU, loW, hiW;  // and across it
+    int phase, seg;
+  };
+  std::vector<SweepItem> sweepItems_;  // in sweep order
 
   // Candidate pairs (segment = solver index of its first particle).
   std::vector<int> pairA_, pairB_;
