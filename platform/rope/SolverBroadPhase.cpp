@@ -351,8 +351,6 @@ void SolverCore::BuildPairs(float dt) {
   pairS_.resize(nPairs);
   pairT_.resize(nPairs);
   pairMin_.assign(nPairs, kInf);
-  pairSlack_.assign(nPairs, -1.0f);  // screened in the first substep
-  pairBase_.assign(nPairs, 0.0f);    // travel counts from this step, not from another pair's
   pairState_.assign(nPairs, 0);
   pairActive_.assign(nPairs, 0);
 
@@ -399,6 +397,15 @@ void SolverCore::BuildPairs(float dt) {
   activePairs_.clear();
   for (std::size_t k = 0; k < nPairs; ++k)
     if (pairActive_[k]) activePairs_.push_back(static_cast<int>(k));
+  const std::size_t nActive = activePairs_.size();
+  activeA_.resize(nActive);
+  activeB_.resize(nActive);
+  for (std::size_t i = 0; i < nActive; ++i) {
+    activeA_[i] = pairA_[static_cast<std::size_t>(activePairs_[i])];
+    activeB_[i] = pairB_[static_cast<std::size_t>(activePairs_[i])];
+  }
+  activeSlack_.assign(nActive, -1.0f);  // screened in the first substep
+  activeBase_.assign(nActive, 0.0f);    // travel counts from this step, not from another pair's
   near_.clear();
   RestoreSides();
   StaticPairDistances();

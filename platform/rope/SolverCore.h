@@ -119,7 +119,8 @@ class SolverCore {
   void ScreenAndMeasureBody(std::size_t run, std::size_t begin, std::size_t end, bool first);
   void ScreenAndMeasureBase(std::size_t run, std::size_t begin, std::size_t end, bool first);
   void ScreenAndMeasureWide(std::size_t run, std::size_t begin, std::size_t end, bool first);
-  void MeasureOne(std::size_t k, float s, float t, const glm::vec3& d, PairRun& out);
+  void MeasureOne(std::size_t k, std::size_t slot, float s, float t, const glm::vec3& d,
+                  PairRun& out);
   void CollideBoxes(int i, float r);
   void FinishStep(float dt);
   void SortContacts();
@@ -196,12 +197,15 @@ class SolverCore {
   std::vector<glm::vec3> pairRef_, pairMinN_;  // side reference (not unit), normal at minimum
   std::vector<float> pairR_;                   // sum of the two radii
   std::vector<float> pairS_, pairT_, pairMin_;
-  std::vector<float> pairSlack_, pairBase_;  // beyond reach by this, when travel summed that
   std::vector<std::uint8_t> pairState_;
   std::vector<std::uint8_t> pairActive_;  // both sides asleep: measured once, not solved
   std::vector<int> activePairs_;          // the others, solved every substep
-  std::vector<int> near_;                 // of those, the ones within reach this substep
-  std::vector<int> touching_;             // of those, the ones to solve this substep
+  // Per active pair, read in order by the screen: its two segments, and how far beyond reach it
+  // was when its particles' travel summed to what.
+  std::vector<int> activeA_, activeB_;
+  std::vector<float> activeSlack_, activeBase_;
+  std::vector<int> near_;      // of those, the ones within reach this substep
+  std::vector<int> touching_;  // of those, the ones to solve this substep
   // What one run of active pairs found, joined in run order after the passes.
   struct PairRun {
     std::vector<int> screened, near, touching;  // pair indices

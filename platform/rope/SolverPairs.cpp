@@ -115,8 +115,9 @@ void SolverCore::SettleNear(const glm::vec3* x) {
 }
 
 // One pair of the measuring pass, from its closest points and their difference.
-[[gnu::always_inline]] inline void SolverCore::MeasureOne(std::size_t k, float s, float t,
-                                                          const glm::vec3& d, PairRun& out) {
+[[gnu::always_inline]] inline void SolverCore::MeasureOne(std::size_t k, std::size_t slot, float s,
+                                                          float t, const glm::vec3& d,
+                                                          PairRun& out) {
   const glm::vec3* const xp = xp_.data();
   const int a = pairA_[k], b = pairB_[k];
   const float R = pairR_[k];
@@ -126,7 +127,7 @@ void SolverCore::SettleNear(const glm::vec3* x) {
   const float d2 = glm::dot(d, d);
   if (!(pairState_[k] & kNear)) {
     if (d2 >= reach * reach) {  // near the bounds, not the surfaces
-      pairSlack_[k] = std::sqrt(d2) - reach;
+      activeSlack_[slot] = std::sqrt(d2) - reach;
       return;
     }
     // Coming within reach: remember which side of each other the two were on at the start
@@ -142,7 +143,7 @@ void SolverCore::SettleNear(const glm::vec3* x) {
   pairT_[k] = t;
   const bool right = RightSide(d, d2, pairRef_[k]);
   if (right && d2 >= reach * reach) {  // gone out of reach the right way round
-    pairSlack_[k] = std::sqrt(d2) - reach;
+    activeSlack_[slot] = std::sqrt(d2) - reach;
     pairState_[k] = 0;
     return;
   }
@@ -156,7 +157,7 @@ void SolverCore::SettleNear(const glm::vec3* x) {
   if (C < 0.0f)
     out.touching.push_back(static_cast<int>(k));
   else if (C > floor)  // cannot come below the floor before its particles move that far
-    pairSlack_[k] = C - floor;
+    activeSlack_[slot] = C - floor;
 }
 
 // One run of active pairs. A pair last seen `slack` beyond reach cannot have come within it
@@ -175,24 +176,26 @@ void SolverCore::SettleNear(const glm::vec3* x) {
     for (; i != near_.end() && *i <= activePairs_[end - 1]; ++i)
       out.crossed += Settle(static_cast<std::size_t>(*i), xp_.data()) ? 1 : 0;
   }
-  out.screened.clear();
   out.near.clear();
   out.touching.clear();
   const float margin = def_.contactMargin;
   const glm::vec3* const x = x_.data();
-  const int* const pa = pairA_.data();
-  const int* const pb = pairB_.data();
+  const int* const act = activePairs_.data();
+  const int* const pa = activeA_.data();
+  const int* const pb = activeB_.data();
   const float* const pr = pairR_.data();
   const float* const travel = travel_.data();
   std::uint8_t* const state = pairState_.data();
-  float* const slack = pairSlack_.data();
-  float* const base = pairBase_.data();
+  float* const slack = activeSlack_.data();
+  float* const base = activeBase_.data();
+  out.screened.resize(end - begin);
+  int* const screenedOut = out.screened.data();
+  std::size_t m = 0;
   for (std::size_t i = begin; i < end; ++i) {
-    const int kk = activePairs_[i];
-    const std::size_t k = static_cast<std::size_t>(kk);
-    const int a = pa[k], b = pb[k];
+    const int a = pa[i], b = pb[i];
     const float moved = travel[a] + travel[a + 1] + travel[b] + travel[b + 1];
-    if (moved - base[k] < slack[k]) continue;
+    if (moved - base[i] < slack[i]) continue;
+    const std::size_t k = static_cast<std::size_t>(act[i]);
     const glm::vec3& a0 = x[a];
     const glm::vec3& a1 = x[a + 1];
     const glm::vec3& b0 = x[b];
@@ -204,16 +207,15 @@ void SolverCore::SettleNear(const glm::vec3* x) {
     const float gz = std::max(std::min(a0.z, a1.z) - std::max(b0.z, b1.z),
                               std::min(b0.z, b1.z) - std::max(a0.z, a1.z));
     const float gap = std::max(gx, std::max(gy, gz)) - (pr[k] + margin);
-    base[k] = moved;
-    slack[k] = gap;
+    base[i] = moved;
+    slack[i] = gap;
     if (gap > 0.0f) {
       state[k] = 0;
       continue;
     }
-    out.screened.push_back(kk);
+    screenedOut[m++] = static_cast<int>(i);  // by its place among the active pairs
   }
-  const int* const screened = out.screened.data();
-  const std::size_t m = out.screened.size();
+  const int* const screened = screenedOut;
   // A batch of fours is measured before any is taken in, so the fours' long chains of
   // divisions overlap.
   constexpr std::size_t kBatch = 8;
@@ -230,7 +232,8 @@ void SolverCore::SettleNear(const glm::vec3* x) {
     }
     for (std::size_t i = b0; i < bEnd; ++i) {
       const std::size_t g = (i - b0) / 4, l = (i - b0) % 4;
-      MeasureOne(static_cast<std::size_t>(chunk[g][l]), four[g].s[l], four[g].t[l],
+      const std::size_t slot = static_cast<std::size_t>(chunk[g][l]);
+      MeasureOne(static_cast<std::size_t>(act[slot]), slot, four[g].s[l], four[g].t[l],
                  glm::vec3(four[g].dx[l], four[g].dy[l], four[g].dz[l]), out);
     }
   }
