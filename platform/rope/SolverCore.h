@@ -113,6 +113,7 @@ class SolverCore {
   void SolveTouchingWide();
   void EndSubsteps(float h);
   bool Settle(std::size_t k, const glm::vec3* x);
+  std::int64_t SettleRun(const int* ks, std::size_t n, const glm::vec3* x);
   void SettleNear(const glm::vec3* x);
   void CollidePairs(bool first);
   void ScreenAndMeasure(std::size_t run, std::size_t begin, std::size_t end, bool first);

@@ -100,15 +100,56 @@ inline bool SolverCore::Settle(std::size_t k, const glm::vec3* x) {
   return false;
 }
 
+// Settles pairs ks[0, n), four side by side: the closest points and the sides in the lanes
+// (the same operations as Settle), the rare ones on the wrong side one by one. Each pair's
+// settling touches only that pair, so the order does not matter.
+[[gnu::always_inline]] inline std::int64_t SolverCore::SettleRun(const int* ks, std::size_t n,
+                                                                 const glm::vec3* x) {
+  std::int64_t crossed = 0;
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    int ia[4], ia1[4], ib[4], ib1[4];
+    float sv[4], tv[4], rv[4], refv[3][4];
+    for (int l = 0; l < 4; ++l) {
+      const std::size_t k = static_cast<std::size_t>(ks[i + static_cast<std::size_t>(l)]);
+      ia[l] = pairA_[k];
+      ib[l] = pairB_[k];
+      ia1[l] = ia[l] + 1;
+      ib1[l] = ib[l] + 1;
+      sv[l] = pairS_[k];
+      tv[l] = pairT_[k];
+      rv[l] = pairR_[k];
+      refv[0][l] = pairRef_[k].x;
+      refv[1][l] = pairRef_[k].y;
+      refv[2][l] = pairRef_[k].z;
+    }
+    const F4 s = LoadLane(sv), t = LoadLane(tv), R = LoadLane(rv);
+    const Four ref{LoadLane(refv[0]), LoadLane(refv[1]), LoadLane(refv[2])};
+    const Four p1 = Load(x, ia), q1 = Load(x, ia1), p2 = Load(x, ib), q2 = Load(x, ib1);
+    const Four d = (p1 + (q1 - p1) * s) - (p2 + (q2 - p2) * t);
+    const I4 wrong = Dot(d, ref) < 0.0f;
+    const I4 keep = Dot(d, d) > 0.25f * R * R;
+    for (int l = 0; l < 4; ++l) {
+      const std::size_t k = static_cast<std::size_t>(ks[i + static_cast<std::size_t>(l)]);
+      if (wrong[l]) {
+        crossed += Settle(k, x) ? 1 : 0;
+        continue;
+      }
+      pairState_[k] &= static_cast<std::uint8_t>(~kCrossed);
+      if (keep[l]) pairRef_[k] = glm::vec3(d.x[l], d.y[l], d.z[l]);
+    }
+  }
+  for (; i < n; ++i)
+    crossed += Settle(static_cast<std::size_t>(ks[i]), x) ? 1 : 0;
+  return crossed;
+}
+
 // Settles the pairs within reach (each run apart), counting the pass-throughs.
 void SolverCore::SettleNear(const glm::vec3* x) {
   const std::size_t runs = Units(near_.size(), kPairRun);
   if (runs_.size() < runs) runs_.resize(runs);
   SpreadUnits(near_.size(), kPairRun, [&](std::size_t r, std::size_t begin, std::size_t end) {
-    std::int64_t crossed = 0;
-    for (std::size_t i = begin; i < end; ++i)
-      crossed += Settle(static_cast<std::size_t>(near_[i]), x) ? 1 : 0;
-    runs_[r].crossed = crossed;
+    runs_[r].crossed = SettleRun(near_.data() + begin, end - begin, x);
   });
   for (std::size_t r = 0; r < runs; ++r)
     passThroughs_ += runs_[r].crossed;
@@ -172,9 +213,10 @@ void SolverCore::SettleNear(const glm::vec3* x) {
   // index): where did they end it?
   out.crossed = 0;
   if (!first) {
-    auto i = std::lower_bound(near_.begin(), near_.end(), activePairs_[begin]);
-    for (; i != near_.end() && *i <= activePairs_[end - 1]; ++i)
-      out.crossed += Settle(static_cast<std::size_t>(*i), xp_.data()) ? 1 : 0;
+    const auto from = std::lower_bound(near_.begin(), near_.end(), activePairs_[begin]);
+    const auto to = std::upper_bound(from, near_.end(), activePairs_[end - 1]);
+    out.crossed = SettleRun(near_.data() + (from - near_.begin()),
+                            static_cast<std::size_t>(to - from), xp_.data());
   }
   out.near.clear();
   out.touching.clear();
