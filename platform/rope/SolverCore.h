@@ -46,6 +46,20 @@ void ForceBaseline(bool baseline);
     else                                                                 \
       name##Base args;                                                   \
   }
+// The same for a body templated on how many rows a vector holds: two in the wide build.
+#define RG_ROPE_LANE_PASS_ROWS(name, params, args)                       \
+  void SolverCore::name##Base params {                                   \
+    name##Body<1> args;                                                  \
+  }                                                                      \
+  [[gnu::target("arch=x86-64-v3")]] void SolverCore::name##Wide params { \
+    name##Body<2> args;                                                  \
+  }                                                                      \
+  void SolverCore::name params {                                         \
+    if (lanes::Wide())                                                   \
+      name##Wide args;                                                   \
+    else                                                                 \
+      name##Base args;                                                   \
+  }
 #else
 #define RG_ROPE_WIDE 0
 #define RG_ROPE_LANE_PASS(name, params, args) \
@@ -54,6 +68,13 @@ void ForceBaseline(bool baseline);
   }                                           \
   void SolverCore::name params {              \
     name##Base args;                          \
+  }
+#define RG_ROPE_LANE_PASS_ROWS(name, params, args) \
+  void SolverCore::name##Base params {             \
+    name##Body<1> args;                            \
+  }                                                \
+  void SolverCore::name params {                   \
+    name##Base args;                               \
   }
 #endif
 
@@ -104,6 +125,7 @@ class SolverCore {
   // The hot passes come in two builds of one body (RG_ROPE_LANE_PASS): for the baseline
   // processor and for x86-64-v3, the one or the other chosen at run time (lanes::Wide()).
   void MoveRopes(std::size_t block, float h, int k, int n);
+  template <int W>  // rows a vector holds
   void MoveRopesBody(std::size_t block, float h, int k, int n);
   void MoveRopesBase(std::size_t block, float h, int k, int n);
   void MoveRopesWide(std::size_t block, float h, int k, int n);  // x86-64 builds only

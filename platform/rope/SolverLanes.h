@@ -140,6 +140,43 @@ template <class V>
   StoreLanes(p + 4, stride, v.y);
   StoreLanes(p + 8, stride, v.z);
 }
+// The same for a pass written once for either width: V is F4 (one row, the stride unused) or
+// F8 (two rows, the second at p + stride).
+template <class V>
+struct Width;
+template <>
+struct Width<F4> {
+  using Mask = I4;
+  static constexpr int kRows = 1;
+  static F4 Load(const float* p, std::ptrdiff_t) { return LoadLane(p); }
+  static I4 Load(const int* p, std::ptrdiff_t) { return LoadLane(p); }
+  static void Store(float* p, std::ptrdiff_t, F4 v) { StoreLane(p, v); }
+  static F4 Both(F4 v) { return v; }  // the four lanes in each row
+  static I4 Both(I4 v) { return v; }
+  static I4 Rows(int a, int) { return I4{} + a; }  // a in the first row, b in the second
+};
+template <>
+struct Width<F8> {
+  using Mask = I8;
+  static constexpr int kRows = 2;
+  static F8 Load(const float* p, std::ptrdiff_t stride) { return LoadLanes(p, stride); }
+  static I8 Load(const int* p, std::ptrdiff_t stride) { return LoadLanes(p, stride); }
+  static void Store(float* p, std::ptrdiff_t stride, F8 v) { StoreLanes(p, stride, v); }
+  static F8 Both(F4 v) { return Cat(v, v); }
+  static I8 Both(I4 v) { return Cat(v, v); }
+  static I8 Rows(int a, int b) { return Halves(a, b); }
+};
+template <class V>
+[[gnu::always_inline]] inline Three<V> LoadRowsAs(const float* p, std::ptrdiff_t stride) {
+  return {Width<V>::Load(p, stride), Width<V>::Load(p + 4, stride), Width<V>::Load(p + 8, stride)};
+}
+template <class V>
+[[gnu::always_inline]] inline void StoreRowsAs(float* p, std::ptrdiff_t stride, const Three<V>& v) {
+  Width<V>::Store(p, stride, v.x);
+  Width<V>::Store(p + 4, stride, v.y);
+  Width<V>::Store(p + 8, stride, v.z);
+}
+
 // Whether any lane is set, for passes that most rows skip.
 [[gnu::always_inline]] inline bool Any(I4 m) {
 #if defined(__SSE__)

@@ -27,10 +27,31 @@ struct Measured {
   float s[4], t[4], dx[4], dy[4], dz[4];
 };
 
-inline Four Load(const glm::vec3* x, const int (&i)[4]) {
-  return {F4{x[i[0]].x, x[i[1]].x, x[i[2]].x, x[i[3]].x},
-          F4{x[i[0]].y, x[i[1]].y, x[i[2]].y, x[i[3]].y},
-          F4{x[i[0]].z, x[i[1]].z, x[i[2]].z, x[i[3]].z}};
+// The segments from x[i[l]] to x[i[l] + 1] of four pairs, turned into lanes: each segment's six
+// floats are read as two overlapping fours (x, y, z, next x; and last z, next x, y, z), which
+// never reach past the segment, and transposed.
+[[gnu::always_inline]] inline void LoadSegments(const glm::vec3* x, const int (&i)[4], Four& p,
+                                                Four& q) {
+  const float* const f = &x[0].x;
+  F4 r[4], u[4];
+  for (int l = 0; l < 4; ++l) {
+    r[l] = LoadLane(f + 3 * i[l]);
+    u[l] = LoadLane(f + 3 * i[l] + 2);
+  }
+  const F4 r01 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+  const F4 r23 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+  const F4 r01h = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+  const F4 r23h = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+  p.x = __builtin_shufflevector(r01, r23, 0, 1, 4, 5);
+  p.y = __builtin_shufflevector(r01, r23, 2, 3, 6, 7);
+  p.z = __builtin_shufflevector(r01h, r23h, 0, 1, 4, 5);
+  const F4 u01 = __builtin_shufflevector(u[0], u[1], 0, 4, 1, 5);
+  const F4 u23 = __builtin_shufflevector(u[2], u[3], 0, 4, 1, 5);
+  const F4 u01h = __builtin_shufflevector(u[0], u[1], 2, 6, 3, 7);
+  const F4 u23h = __builtin_shufflevector(u[2], u[3], 2, 6, 3, 7);
+  q.x = __builtin_shufflevector(u01, u23, 2, 3, 6, 7);
+  q.y = __builtin_shufflevector(u01h, u23h, 0, 1, 4, 5);
+  q.z = __builtin_shufflevector(u01h, u23h, 2, 3, 6, 7);
 }
 
 [[gnu::always_inline]] inline void MeasureFour(const glm::vec3* x, const int* pa, const int* pb,
@@ -42,7 +63,9 @@ inline Four Load(const glm::vec3* x, const int (&i)[4]) {
     ia1[l] = ia[l] + 1;
     ib1[l] = ib[l] + 1;
   }
-  const Four p1 = Load(x, ia), q1 = Load(x, ia1), p2 = Load(x, ib), q2 = Load(x, ib1);
+  Four p1, q1, p2, q2;
+  LoadSegments(x, ia, p1, q1);
+  LoadSegments(x, ib, p2, q2);
   const Four d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
   const F4 a = Dot(d1, d1), e = Dot(d2, d2), f = Dot(d2, r), c = Dot(d1, r), b = Dot(d1, d2);
   const F4 denom = a * e - b * b;
@@ -108,14 +131,12 @@ inline bool SolverCore::Settle(std::size_t k, const glm::vec3* x) {
   std::int64_t crossed = 0;
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4) {
-    int ia[4], ia1[4], ib[4], ib1[4];
+    int ia[4], ib[4];
     float sv[4], tv[4], rv[4], refv[3][4];
     for (int l = 0; l < 4; ++l) {
       const std::size_t k = static_cast<std::size_t>(ks[i + static_cast<std::size_t>(l)]);
       ia[l] = pairA_[k];
       ib[l] = pairB_[k];
-      ia1[l] = ia[l] + 1;
-      ib1[l] = ib[l] + 1;
       sv[l] = pairS_[k];
       tv[l] = pairT_[k];
       rv[l] = pairR_[k];
@@ -125,7 +146,9 @@ inline bool SolverCore::Settle(std::size_t k, const glm::vec3* x) {
     }
     const F4 s = LoadLane(sv), t = LoadLane(tv), R = LoadLane(rv);
     const Four ref{LoadLane(refv[0]), LoadLane(refv[1]), LoadLane(refv[2])};
-    const Four p1 = Load(x, ia), q1 = Load(x, ia1), p2 = Load(x, ib), q2 = Load(x, ib1);
+    Four p1, q1, p2, q2;
+    LoadSegments(x, ia, p1, q1);
+    LoadSegments(x, ib, p2, q2);
     const Four d = (p1 + (q1 - p1) * s) - (p2 + (q2 - p2) * t);
     const I4 wrong = Dot(d, ref) < 0.0f;
     const I4 keep = Dot(d, d) > 0.25f * R * R;

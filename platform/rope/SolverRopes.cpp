@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include <glm/geometric.hpp>
 
@@ -64,8 +65,15 @@ void SolverCore::PlanBlocks() {
 // The particle passes of one block of four ropes, which touch only the block's own particles.
 // Each lane does what a loop over its rope alone would, operation for operation, so the
 // result is the same to the bit; where that loop would skip a particle, the lane keeps it.
+// W is how many rows a vector holds: two in the wide build, one in the baseline (where eight
+// lanes would be split in two by the compiler, and poorly).
+template <int W>
 [[gnu::always_inline]] inline void SolverCore::MoveRopesBody(std::size_t index, float h, int k,
                                                              int count) {
+  using V = std::conditional_t<W == 2, F8, F4>;
+  using Wd = Width<V>;
+  using M = typename Wd::Mask;
+  using R3 = Three<V>;
   const Block& blk = blocks_[index];
   const bool first = k == 0;
   const float alpha = static_cast<float>(k + 1) / static_cast<float>(count);
@@ -76,7 +84,7 @@ void SolverCore::PlanBlocks() {
   const std::size_t at = static_cast<std::size_t>(blk.at);
   float* const X = laneX_.data() + at * 12;
   float* const XP = laneXp_.data() + at * 12;
-  float* const V = laneV_.data() + at * 12;
+  float* const VL = laneV_.data() + at * 12;
   float* const XM = laneXm_.data() + at * 12;
   float* const TR = laneTravel_.data() + at * 4;
   float* const F = laneFixed_.data() + at * 16;
@@ -96,14 +104,14 @@ void SolverCore::PlanBlocks() {
   // In: the positions, and once a step what stays through it. Padding is still and held.
   if (first) {
     std::fill(X, X + static_cast<std::size_t>(rows) * 12, 0.0f);
-    std::fill(V, V + static_cast<std::size_t>(rows) * 12, 0.0f);
+    std::fill(VL, VL + static_cast<std::size_t>(rows) * 12, 0.0f);
     std::fill(F, F + static_cast<std::size_t>(rows) * 16, 0.0f);
     std::fill(T, T + static_cast<std::size_t>(rows) * 8, -1);
     for (int l = 0; l < 4; ++l) {
       std::copy(x_.data() + lo[l], x_.data() + lo[l] + n[l], xs_.data() + lo[l]);
       for (int j = 0; j < n[l]; ++j) {
         const int i = lo[l] + j;
-        PutLane(V + j * 12, l, v_[i]);
+        PutLane(VL + j * 12, l, v_[i]);
         float* f = F + j * 16;
         f[l] = w_[i];
         f[4 + l] = restNext_[i];
@@ -131,19 +139,19 @@ void SolverCore::PlanBlocks() {
   }
 
   // Predict. The velocity of the substep before is taken here rather than in a pass of its own.
-  // Rows that depend on no other row go two at a time (rows is even).
-  const Eight gh = Splat<F8>(def_.gravity * h);
-  const F8 vmax8 = Cat(vmax, vmax);
-  const F8 vmax2 = vmax8 * vmax8;
-  for (int j = 0; j < rows; j += 2) {
-    const Eight xi = LoadRows(X + j * 12, 12);
-    Eight vi = first ? LoadRows(V + j * 12, 12) : (xi - LoadRows(XP + j * 12, 12)) * invH;
-    StoreRows(XP + j * 12, 12, xi);
+  // Rows that depend on no other row go W at a time (rows is even).
+  const R3 gh = Splat<V>(def_.gravity * h);
+  const V vmaxW = Wd::Both(vmax);
+  const V vmax2 = vmaxW * vmaxW;
+  for (int j = 0; j < rows; j += W) {
+    const R3 xi = LoadRowsAs<V>(X + j * 12, 12);
+    R3 vi = first ? LoadRowsAs<V>(VL + j * 12, 12) : (xi - LoadRowsAs<V>(XP + j * 12, 12)) * invH;
+    StoreRowsAs(XP + j * 12, 12, xi);
     vi = (vi + gh) * damp;
-    const F8 s2 = Dot(vi, vi);
-    const I8 fast = s2 > vmax2;
-    if (Any(fast)) vi = Select(fast, vi * (vmax8 / Sqrt(s2)), vi);
-    StoreRows(X + j * 12, 12, Select(LoadLanes(F + j * 16, 16) != 0.0f, xi + vi * h, xi));
+    const V s2 = Dot(vi, vi);
+    const M fast = s2 > vmax2;
+    if (Any(fast)) vi = Select(fast, vi * (vmaxW / Sqrt(s2)), vi);
+    StoreRowsAs(X + j * 12, 12, Select(Wd::Load(F + j * 16, 16) != 0.0f, xi + vi * h, xi));
   }
   for (int l = 0; l < 4; ++l) {
     const Actor* rope = blk.rope[l];
@@ -193,18 +201,18 @@ void SolverCore::PlanBlocks() {
   // interleaved passes, so no triple waits on the one before.
   // Triples three apart share no row, so two of them go side by side.
   const I4 counts{n[0], n[1], n[2], n[3]};
-  const I8 counts8 = Cat(counts, counts);
   if (bendAlpha < 1e9f)
     for (int color = 0; color < 3; ++color) {
       int i = 1 + color;
-      for (; i + 4 < rows; i += 6) {
+      for (; W == 2 && i + 4 < rows; i += 6) {
         float* const r0 = X + (i - 1) * 12;
         Eight x0 = LoadRows(r0, 36), x1 = LoadRows(r0 + 12, 36), x2 = LoadRows(r0 + 24, 36);
         const F8 w0 = LoadLanes(F + (i - 1) * 16, 48), w1 = LoadLanes(F + i * 16, 48);
         const F8 w2 = LoadLanes(F + (i + 1) * 16, 48);
         const F8 wsum = LoadLanes(B + i * 8, 24), step = LoadLanes(B + i * 8 + 4, 24);
         const Eight d = x1 - (x0 + x1 + x2) * (1.0f / 3.0f);
-        const I8 on = (Halves(i + 1, i + 4) < counts8) & (wsum != 0.0f) & (Dot(d, d) >= 1e-18f);
+        const I8 on =
+            (Halves(i + 1, i + 4) < Cat(counts, counts)) & (wsum != 0.0f) & (Dot(d, d) >= 1e-18f);
         const Eight nn = d * step;  // d/|d| times the step
         StoreRows(r0, 36, Select(on, x0 - nn * (w0 * (1.0f / 3.0f)), x0));
         StoreRows(r0 + 12, 36, Select(on, x1 + nn * (w1 * (2.0f / 3.0f)), x1));
@@ -228,42 +236,41 @@ void SolverCore::PlanBlocks() {
   // Tethers (one-sided: only the free particle moves), then the board, particle by particle.
   // A tether's far end is held, so no particle here moves it.
   const bool hasPlane = plane_.has_value();
-  const Eight planeN = Splat<F8>(hasPlane ? plane_->normal : glm::vec3(0.0f));
+  const R3 planeN = Splat<V>(hasPlane ? plane_->normal : glm::vec3(0.0f));
   const float planeOffset = hasPlane ? plane_->offset : 0.0f;
-  const F8 mu = F8{} + def_.friction;
-  const F8 scale8 = Cat(scale, scale), radius8 = Cat(radius, radius);
-  I8 lastTo[2] = {I8{} - 2, I8{} - 2};  // most rows share their tethers' ends with the last
-  Eight xt[2];
-  for (int j = 0; j < rows; j += 2) {
-    const I8 free = LoadLanes(F + j * 16, 16) != 0.0f;
-    Eight xi = LoadRows(X + j * 12, 12);
+  const V mu = V{} + def_.friction;
+  const V scale8 = Wd::Both(scale), radius8 = Wd::Both(radius);
+  M lastTo[2] = {M{} - 2, M{} - 2};  // most rows share their tethers' ends with the last
+  R3 xt[2];
+  for (int j = 0; j < rows; j += W) {
+    const M free = Wd::Load(F + j * 16, 16) != 0.0f;
+    R3 xi = LoadRowsAs<V>(X + j * 12, 12);
     for (int side = 0; side < 2; ++side) {
-      const I8 to = LoadLanes(T + j * 8 + side * 4, 8);
+      const M to = Wd::Load(T + j * 8 + side * 4, 8);
       if (Any(to != lastTo[side])) {
         xt[side] = Gather(X, to);
         lastTo[side] = to;
       }
-      const F8 l = LoadLanes(F + j * 16 + 8 + side * 4, 16) * scale8;
-      const Eight d = xi - xt[side];
-      const F8 d2 = Dot(d, d);
-      const I8 taut = free & (to >= 0) & (d2 > l * l);
+      const V l = Wd::Load(F + j * 16 + 8 + side * 4, 16) * scale8;
+      const R3 d = xi - xt[side];
+      const V d2 = Dot(d, d);
+      const M taut = free & (to >= 0) & (d2 > l * l);
       if (Any(taut)) xi = Select(taut, xi - d * (1.0f - l / Sqrt(d2)), xi);
     }
-    const F8 dist = Dot(planeN, xi) - planeOffset - radius8;
-    const I8 onBoard = free & (dist < 0.0f);
+    const V dist = Dot(planeN, xi) - planeOffset - radius8;
+    const M onBoard = free & (dist < 0.0f);
     if (hasPlane && Any(onBoard)) {
-      const F8 pen = -dist;
-      const Eight xc = xi + planeN * pen;
-      const Eight rel = xc - LoadRows(XP + j * 12, 12);
-      const Eight tang = rel - planeN * Dot(rel, planeN);
-      const F8 tl2 = Dot(tang, tang);
-      const F8 limit = mu * pen;
-      const I8 held = tl2 <= limit * limit;
-      const Eight slide =
-          Any(onBoard & ~held) ? Select(held, tang, tang * (limit / Sqrt(tl2))) : tang;
+      const V pen = -dist;
+      const R3 xc = xi + planeN * pen;
+      const R3 rel = xc - LoadRowsAs<V>(XP + j * 12, 12);
+      const R3 tang = rel - planeN * Dot(rel, planeN);
+      const V tl2 = Dot(tang, tang);
+      const V limit = mu * pen;
+      const M held = tl2 <= limit * limit;
+      const R3 slide = Any(onBoard & ~held) ? Select(held, tang, tang * (limit / Sqrt(tl2))) : tang;
       xi = Select(onBoard, xc - slide, xi);
     }
-    StoreRows(X + j * 12, 12, xi);
+    StoreRowsAs(X + j * 12, 12, xi);
   }
 
   // Out; boxes, rare, particle by particle.
@@ -282,12 +289,12 @@ void SolverCore::PlanBlocks() {
   }
   // How far each particle may have moved since this step's first measurements: the sum of its
   // moves between measurements, each taken along the axes (never less than its length).
-  for (int j = 0; j < rows; j += 2) {
-    const Eight xi = LoadRows(X + j * 12, 12);
-    const Eight d = xi - LoadRows(XM + j * 12, 12);
-    const F8 sum = LoadLanes(TR + j * 4, 4) + Abs(d.x) + Abs(d.y) + Abs(d.z);
-    StoreLanes(TR + j * 4, 4, first ? F8{} : sum);
-    StoreRows(XM + j * 12, 12, xi);
+  for (int j = 0; j < rows; j += W) {
+    const R3 xi = LoadRowsAs<V>(X + j * 12, 12);
+    const R3 d = xi - LoadRowsAs<V>(XM + j * 12, 12);
+    const V sum = Wd::Load(TR + j * 4, 4) + Abs(d.x) + Abs(d.y) + Abs(d.z);
+    Wd::Store(TR + j * 4, 4, first ? V{} : sum);
+    StoreRowsAs(XM + j * 12, 12, xi);
   }
   for (int l = 0; l < 4; ++l)
     for (int j = 0; j < n[l]; ++j)
@@ -338,6 +345,6 @@ void SolverCore::EndSubsteps(float h) {
   SettleNear(x_.data());
 }
 
-RG_ROPE_LANE_PASS(MoveRopes, (std::size_t block, float h, int k, int n), (block, h, k, n))
+RG_ROPE_LANE_PASS_ROWS(MoveRopes, (std::size_t block, float h, int k, int n), (block, h, k, n))
 
 }  // namespace rope
