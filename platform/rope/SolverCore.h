@@ -139,6 +139,7 @@ class SolverCore {
   void SettleNear(const glm::vec3* x);
   void CollidePairs(bool first);
   void ScreenAndMeasure(std::size_t run, std::size_t begin, std::size_t end, bool first);
+  template <int W>  // W == 2: the wide build's eight lanes
   void ScreenAndMeasureBody(std::size_t run, std::size_t begin, std::size_t end, bool first);
   void ScreenAndMeasureBase(std::size_t run, std::size_t begin, std::size_t end, bool first);
   void ScreenAndMeasureWide(std::size_t run, std::size_t begin, std::size_t end, bool first);

@@ -9,6 +9,10 @@
 #include "platform/rope/SolverLanes.h"
 #include "platform/rope/SolverSegments.h"
 
+#if RG_ROPE_WIDE
+#include <immintrin.h>  // the screen's gathers
+#endif
+
 namespace rope {
 
 using namespace lanes;
@@ -96,6 +100,28 @@ struct Measured {
     out.dz[l] = dd.z;
   }
 }
+
+#if RG_ROPE_WIDE
+// Eight pairs' travel test of the screen at once (wide build only): their particles' summed
+// travel, as the one-by-one test adds it, into moved, and as bits the pairs that have moved
+// their slack or more since last screened. Called, not inlined: the body that calls it is
+// built for the baseline too.
+[[gnu::target("arch=x86-64-v3")]] unsigned MovedEight(const int* pa, const int* pb,
+                                                      const float* travel, const float* base,
+                                                      const float* slack, float* moved) {
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb));
+  const __m256i one = _mm256_set1_epi32(1);
+  __m256 sum = _mm256_i32gather_ps(travel, a, 4);
+  sum = _mm256_add_ps(sum, _mm256_i32gather_ps(travel, _mm256_add_epi32(a, one), 4));
+  sum = _mm256_add_ps(sum, _mm256_i32gather_ps(travel, b, 4));
+  sum = _mm256_add_ps(sum, _mm256_i32gather_ps(travel, _mm256_add_epi32(b, one), 4));
+  _mm256_storeu_ps(moved, sum);
+  const __m256 since = _mm256_sub_ps(sum, _mm256_loadu_ps(base));
+  const __m256 still = _mm256_cmp_ps(since, _mm256_loadu_ps(slack), _CMP_LT_OQ);
+  return ~static_cast<unsigned>(_mm256_movemask_ps(still)) & 0xffu;
+}
+#endif
 
 }  // namespace
 
@@ -228,6 +254,7 @@ void SolverCore::SettleNear(const glm::vec3* x) {
 // before its four particles have moved that far between them. The others are screened by the
 // gap between the two segments' boxes (a distance the segments are at least apart), and those
 // within reach are measured against this substep's positions, side by side.
+template <int W>
 [[gnu::always_inline]] inline void SolverCore::ScreenAndMeasureBody(std::size_t run,
                                                                     std::size_t begin,
                                                                     std::size_t end, bool first) {
@@ -256,10 +283,10 @@ void SolverCore::SettleNear(const glm::vec3* x) {
   out.screened.resize(end - begin);
   int* const screenedOut = out.screened.data();
   std::size_t m = 0;
-  for (std::size_t i = begin; i < end; ++i) {
+  // A pair whose particles have moved far enough since it was last screened: is it still out
+  // of reach by the gap between the two segments' boxes?
+  auto screen = [&](std::size_t i, float moved) {
     const int a = pa[i], b = pb[i];
-    const float moved = travel[a] + travel[a + 1] + travel[b] + travel[b + 1];
-    if (moved - base[i] < slack[i]) continue;
     const std::size_t k = static_cast<std::size_t>(act[i]);
     const glm::vec3& a0 = x[a];
     const glm::vec3& a1 = x[a + 1];
@@ -276,9 +303,27 @@ void SolverCore::SettleNear(const glm::vec3* x) {
     slack[i] = gap;
     if (gap > 0.0f) {
       state[k] = 0;
-      continue;
+      return;
     }
     screenedOut[m++] = static_cast<int>(i);  // by its place among the active pairs
+  };
+  std::size_t at = begin;
+#if RG_ROPE_WIDE
+  if constexpr (W == 2)
+    for (; at + 8 <= end; at += 8) {
+      float moved[8];
+      for (unsigned due = MovedEight(pa + at, pb + at, travel, base + at, slack + at, moved); due;
+           due &= due - 1) {
+        const int l = __builtin_ctz(due);
+        screen(at + static_cast<std::size_t>(l), moved[l]);
+      }
+    }
+#endif
+  for (; at < end; ++at) {
+    const int a = pa[at], b = pb[at];
+    const float moved = travel[a] + travel[a + 1] + travel[b] + travel[b + 1];
+    if (moved - base[at] < slack[at]) continue;
+    screen(at, moved);
   }
   const int* const screened = screenedOut;
   // A batch of fours is measured before any is taken in, so the fours' long chains of
@@ -396,9 +441,9 @@ void SolverCore::CollidePairs(bool first) {
   }
 }
 
-RG_ROPE_LANE_PASS(ScreenAndMeasure,
-                  (std::size_t run, std::size_t begin, std::size_t end, bool first),
-                  (run, begin, end, first))
+RG_ROPE_LANE_PASS_ROWS(ScreenAndMeasure,
+                       (std::size_t run, std::size_t begin, std::size_t end, bool first),
+                       (run, begin, end, first))
 RG_ROPE_LANE_PASS(SolveTouching, (), ())
 
 }  // namespace rope
