@@ -29,30 +29,17 @@ bool WideAvailable();
 void ForceBaseline(bool baseline);
 }  // namespace lanes
 
-// The two builds of a hot pass and its dispatch, from `name`Body (inline, defined before). Off
-// x86-64 there is one build, the baseline.
+// The two builds of a hot pass and its dispatch, from `name`Body (inline, defined before); a
+// body templated on how many rows a vector holds (_ROWS) takes two in the wide build, one in
+// the baseline. Off x86-64 there is one build, the baseline.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
 #define RG_ROPE_WIDE 1
-#define RG_ROPE_LANE_PASS(name, params, args)                            \
+#define RG_ROPE_LANE_PASS_OF(name, params, args, base, wide)             \
   void SolverCore::name##Base params {                                   \
-    name##Body args;                                                     \
+    base args;                                                           \
   }                                                                      \
   [[gnu::target("arch=x86-64-v3")]] void SolverCore::name##Wide params { \
-    name##Body args;                                                     \
-  }                                                                      \
-  void SolverCore::name params {                                         \
-    if (lanes::Wide())                                                   \
-      name##Wide args;                                                   \
-    else                                                                 \
-      name##Base args;                                                   \
-  }
-// The same for a body templated on how many rows a vector holds: two in the wide build.
-#define RG_ROPE_LANE_PASS_ROWS(name, params, args)                       \
-  void SolverCore::name##Base params {                                   \
-    name##Body<1> args;                                                  \
-  }                                                                      \
-  [[gnu::target("arch=x86-64-v3")]] void SolverCore::name##Wide params { \
-    name##Body<2> args;                                                  \
+    wide args;                                                           \
   }                                                                      \
   void SolverCore::name params {                                         \
     if (lanes::Wide())                                                   \
@@ -62,21 +49,18 @@ void ForceBaseline(bool baseline);
   }
 #else
 #define RG_ROPE_WIDE 0
-#define RG_ROPE_LANE_PASS(name, params, args) \
-  void SolverCore::name##Base params {        \
-    name##Body args;                          \
-  }                                           \
-  void SolverCore::name params {              \
-    name##Base args;                          \
-  }
-#define RG_ROPE_LANE_PASS_ROWS(name, params, args) \
-  void SolverCore::name##Base params {             \
-    name##Body<1> args;                            \
-  }                                                \
-  void SolverCore::name params {                   \
-    name##Base args;                               \
+#define RG_ROPE_LANE_PASS_OF(name, params, args, base, wide) \
+  void SolverCore::name##Base params {                       \
+    base args;                                               \
+  }                                                          \
+  void SolverCore::name params {                             \
+    name##Base args;                                         \
   }
 #endif
+#define RG_ROPE_LANE_PASS(name, params, args) \
+  RG_ROPE_LANE_PASS_OF(name, params, args, name##Body, name##Body)
+#define RG_ROPE_LANE_PASS_ROWS(name, params, args) \
+  RG_ROPE_LANE_PASS_OF(name, params, args, name##Body<1>, name##Body<2>)
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr std::uint8_t kNear = 1;     // the pair was within reach this substep

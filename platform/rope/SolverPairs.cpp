@@ -31,31 +31,33 @@ struct Measured {
   float s[4], t[4], dx[4], dy[4], dz[4];
 };
 
+// Rows r[0..3] of a four by four block as its columns c[0..3].
+[[gnu::always_inline]] inline void Transpose(const F4 (&r)[4], F4 (&c)[4]) {
+  const F4 lo01 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+  const F4 lo23 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+  const F4 hi01 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+  const F4 hi23 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+  c[0] = __builtin_shufflevector(lo01, lo23, 0, 1, 4, 5);
+  c[1] = __builtin_shufflevector(lo01, lo23, 2, 3, 6, 7);
+  c[2] = __builtin_shufflevector(hi01, hi23, 0, 1, 4, 5);
+  c[3] = __builtin_shufflevector(hi01, hi23, 2, 3, 6, 7);
+}
+
 // The segments from x[i[l]] to x[i[l] + 1] of four pairs, turned into lanes: each segment's six
 // floats are read as two overlapping fours (x, y, z, next x; and last z, next x, y, z), which
 // never reach past the segment, and transposed.
 [[gnu::always_inline]] inline void LoadSegments(const glm::vec3* x, const int (&i)[4], Four& p,
                                                 Four& q) {
   const float* const f = &x[0].x;
-  F4 r[4], u[4];
+  F4 r[4], u[4], rc[4], uc[4];
   for (int l = 0; l < 4; ++l) {
     r[l] = LoadLane(f + 3 * i[l]);
     u[l] = LoadLane(f + 3 * i[l] + 2);
   }
-  const F4 r01 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
-  const F4 r23 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
-  const F4 r01h = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
-  const F4 r23h = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
-  p.x = __builtin_shufflevector(r01, r23, 0, 1, 4, 5);
-  p.y = __builtin_shufflevector(r01, r23, 2, 3, 6, 7);
-  p.z = __builtin_shufflevector(r01h, r23h, 0, 1, 4, 5);
-  const F4 u01 = __builtin_shufflevector(u[0], u[1], 0, 4, 1, 5);
-  const F4 u23 = __builtin_shufflevector(u[2], u[3], 0, 4, 1, 5);
-  const F4 u01h = __builtin_shufflevector(u[0], u[1], 2, 6, 3, 7);
-  const F4 u23h = __builtin_shufflevector(u[2], u[3], 2, 6, 3, 7);
-  q.x = __builtin_shufflevector(u01, u23, 2, 3, 6, 7);
-  q.y = __builtin_shufflevector(u01h, u23h, 0, 1, 4, 5);
-  q.z = __builtin_shufflevector(u01h, u23h, 2, 3, 6, 7);
+  Transpose(r, rc);
+  Transpose(u, uc);
+  p = {rc[0], rc[1], rc[2]};
+  q = {uc[1], uc[2], uc[3]};
 }
 
 [[gnu::always_inline]] inline void MeasureFour(const glm::vec3* x, const int* pa, const int* pb,
