@@ -261,29 +261,37 @@ bool SolverCore::SweepPairs() {
       order[r] = order[r - 1];
     order[r] = v;
   }
+  // What the sweep reads of each segment, in sweep order, so it reads memory in order.
+  sweepItems_.resize(nSeg);
+  for (std::size_t q = 0; q < nSeg; ++q) {
+    const std::size_t a = static_cast<std::size_t>(order[q]);
+    const float* const c = &sweepCross_[a * 4];
+    sweepItems_[q] = {key[a],       segMax_[a][axis],   c[0], c[1], c[2], c[3],
+                      segPhase_[a], static_cast<int>(a)};
+  }
+  const SweepItem* const item = sweepItems_.data();
   // Segments bunched in one part of the spread meet more than the estimate says: past a budget
   // the sweep gives up and the hash takes over.
   const std::size_t budget = 2 * static_cast<std::size_t>(kMaxMeetings) * nSeg;
+  const int* const seg = segs_.data();
   std::size_t tests = 0;
   for (std::size_t q = 0; q < nSeg; ++q) {
-    const std::size_t a = static_cast<std::size_t>(order[q]);
-    const float end = segMax_[a][axis];
-    const float* const ac = &sweepCross_[a * 4];
-    const float aLoU = ac[0], aHiU = ac[1], aLoW = ac[2], aHiW = ac[3];
-    const int phase = segPhase_[a];
-    for (std::size_t r = q + 1; r < nSeg && key[order[r]] <= end; ++r) {
-      const std::size_t b = static_cast<std::size_t>(order[r]);
-      if (++tests > budget) {
-        pairA_.clear();
-        pairB_.clear();
-        return false;
-      }
-      if (segPhase_[b] == phase) continue;
-      const float* const bc = &sweepCross_[b * 4];
-      if ((aLoU > bc[1]) | (bc[0] > aHiU) | (aLoW > bc[3]) | (bc[2] > aHiW)) continue;
+    const SweepItem A = item[q];
+    std::size_t r = q + 1;
+    for (; r < nSeg && item[r].key <= A.end; ++r) {
+      const SweepItem& B = item[r];
+      if ((B.phase == A.phase) | (A.loU > B.hiU) | (B.loU > A.hiU) | (A.loW > B.hiW) |
+          (B.loW > A.hiW))
+        continue;
       // The lower segment first, as the hash gives them.
-      pairA_.push_back(segs_[std::min(a, b)]);
-      pairB_.push_back(segs_[std::max(a, b)]);
+      pairA_.push_back(seg[std::min(A.seg, B.seg)]);
+      pairB_.push_back(seg[std::max(A.seg, B.seg)]);
+    }
+    tests += r - q - 1;
+    if (tests > budget) {
+      pairA_.clear();
+      pairB_.clear();
+      return false;
     }
   }
   stats_.hashEntries = static_cast<int>(tests);
@@ -343,8 +351,6 @@ void SolverCore::BuildPairs(float dt) {
   pairS_.resize(nPairs);
   pairT_.resize(nPairs);
   pairMin_.assign(nPairs, kInf);
-  pairSlack_.assign(nPairs, -1.0f);  // screened in the first substep
-  pairBase_.assign(nPairs, 0.0f);    // travel counts from this step, not from another pair's
   pairState_.assign(nPairs, 0);
   pairActive_.assign(nPairs, 0);
 
@@ -391,6 +397,15 @@ void SolverCore::BuildPairs(float dt) {
   activePairs_.clear();
   for (std::size_t k = 0; k < nPairs; ++k)
     if (pairActive_[k]) activePairs_.push_back(static_cast<int>(k));
+  const std::size_t nActive = activePairs_.size();
+  activeA_.resize(nActive);
+  activeB_.resize(nActive);
+  for (std::size_t i = 0; i < nActive; ++i) {
+    activeA_[i] = pairA_[static_cast<std::size_t>(activePairs_[i])];
+    activeB_[i] = pairB_[static_cast<std::size_t>(activePairs_[i])];
+  }
+  activeSlack_.assign(nActive, -1.0f);  // screened in the first substep
+  activeBase_.assign(nActive, 0.0f);    // travel counts from this step, not from another pair's
   near_.clear();
   RestoreSides();
   StaticPairDistances();

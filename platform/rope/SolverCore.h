@@ -29,16 +29,17 @@ bool WideAvailable();
 void ForceBaseline(bool baseline);
 }  // namespace lanes
 
-// The two builds of a hot pass and its dispatch, from `name`Body (inline, defined before). Off
-// x86-64 there is one build, the baseline.
+// The two builds of a hot pass and its dispatch, from `name`Body (inline, defined before); a
+// body templated on how many rows a vector holds (_ROWS) takes two in the wide build, one in
+// the baseline. Off x86-64 there is one build, the baseline.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__EMSCRIPTEN__)
 #define RG_ROPE_WIDE 1
-#define RG_ROPE_LANE_PASS(name, params, args)                            \
+#define RG_ROPE_LANE_PASS_OF(name, params, args, base, wide)             \
   void SolverCore::name##Base params {                                   \
-    name##Body args;                                                     \
+    base args;                                                           \
   }                                                                      \
   [[gnu::target("arch=x86-64-v3")]] void SolverCore::name##Wide params { \
-    name##Body args;                                                     \
+    wide args;                                                           \
   }                                                                      \
   void SolverCore::name params {                                         \
     if (lanes::Wide())                                                   \
@@ -48,14 +49,18 @@ void ForceBaseline(bool baseline);
   }
 #else
 #define RG_ROPE_WIDE 0
-#define RG_ROPE_LANE_PASS(name, params, args) \
-  void SolverCore::name##Base params {        \
-    name##Body args;                          \
-  }                                           \
-  void SolverCore::name params {              \
-    name##Base args;                          \
+#define RG_ROPE_LANE_PASS_OF(name, params, args, base, wide) \
+  void SolverCore::name##Base params {                       \
+    base args;                                               \
+  }                                                          \
+  void SolverCore::name params {                             \
+    name##Base args;                                         \
   }
 #endif
+#define RG_ROPE_LANE_PASS(name, params, args) \
+  RG_ROPE_LANE_PASS_OF(name, params, args, name##Body, name##Body)
+#define RG_ROPE_LANE_PASS_ROWS(name, params, args) \
+  RG_ROPE_LANE_PASS_OF(name, params, args, name##Body<1>, name##Body<2>)
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr std::uint8_t kNear = 1;     // the pair was within reach this substep
@@ -104,6 +109,7 @@ class SolverCore {
   // The hot passes come in two builds of one body (RG_ROPE_LANE_PASS): for the baseline
   // processor and for x86-64-v3, the one or the other chosen at run time (lanes::Wide()).
   void MoveRopes(std::size_t block, float h, int k, int n);
+  template <int W>  // rows a vector holds
   void MoveRopesBody(std::size_t block, float h, int k, int n);
   void MoveRopesBase(std::size_t block, float h, int k, int n);
   void MoveRopesWide(std::size_t block, float h, int k, int n);  // x86-64 builds only
@@ -113,13 +119,16 @@ class SolverCore {
   void SolveTouchingWide();
   void EndSubsteps(float h);
   bool Settle(std::size_t k, const glm::vec3* x);
+  std::int64_t SettleRun(const int* ks, std::size_t n, const glm::vec3* x);
   void SettleNear(const glm::vec3* x);
   void CollidePairs(bool first);
   void ScreenAndMeasure(std::size_t run, std::size_t begin, std::size_t end, bool first);
+  template <int W>  // W == 2: the wide build's eight lanes
   void ScreenAndMeasureBody(std::size_t run, std::size_t begin, std::size_t end, bool first);
   void ScreenAndMeasureBase(std::size_t run, std::size_t begin, std::size_t end, bool first);
   void ScreenAndMeasureWide(std::size_t run, std::size_t begin, std::size_t end, bool first);
-  void MeasureOne(std::size_t k, float s, float t, const glm::vec3& d, PairRun& out);
+  void MeasureOne(std::size_t k, std::size_t slot, float s, float t, const glm::vec3& d,
+                  PairRun& out);
   void CollideBoxes(int i, float r);
   void FinishStep(float dt);
   void SortContacts();
@@ -184,18 +193,27 @@ class SolverCore {
   std::vector<int> segRunEnd_;              // one past the last segment of the same rope
   std::vector<int> sweepOrder_, segPhase_;  // the sweep's segment order, kept between steps
   std::vector<float> sweepKey_, sweepCross_;
+  struct SweepItem {
+    float key, end;            // the bounds along the sweep's axis
+    float loU, hiU, loW, hiW;  // and across it
+    int phase, seg;
+  };
+  std::vector<SweepItem> sweepItems_;  // in sweep order
 
   // Candidate pairs (segment = solver index of its first particle).
   std::vector<int> pairA_, pairB_;
   std::vector<glm::vec3> pairRef_, pairMinN_;  // side reference (not unit), normal at minimum
   std::vector<float> pairR_;                   // sum of the two radii
   std::vector<float> pairS_, pairT_, pairMin_;
-  std::vector<float> pairSlack_, pairBase_;  // beyond reach by this, when travel summed that
   std::vector<std::uint8_t> pairState_;
   std::vector<std::uint8_t> pairActive_;  // both sides asleep: measured once, not solved
   std::vector<int> activePairs_;          // the others, solved every substep
-  std::vector<int> near_;                 // of those, the ones within reach this substep
-  std::vector<int> touching_;             // of those, the ones to solve this substep
+  // Per active pair, read in order by the screen: its two segments, and how far beyond reach it
+  // was when its particles' travel summed to what.
+  std::vector<int> activeA_, activeB_;
+  std::vector<float> activeSlack_, activeBase_;
+  std::vector<int> near_;      // of those, the ones within reach this substep
+  std::vector<int> touching_;  // of those, the ones to solve this substep
   // What one run of active pairs found, joined in run order after the passes.
   struct PairRun {
     std::vector<int> screened, near, touching;  // pair indices

@@ -9,6 +9,10 @@
 #include "platform/rope/SolverLanes.h"
 #include "platform/rope/SolverSegments.h"
 
+#if RG_ROPE_WIDE
+#include <immintrin.h>  // the screen's gathers
+#endif
+
 namespace rope {
 
 using namespace lanes;
@@ -27,10 +31,33 @@ struct Measured {
   float s[4], t[4], dx[4], dy[4], dz[4];
 };
 
-inline Four Load(const glm::vec3* x, const int (&i)[4]) {
-  return {F4{x[i[0]].x, x[i[1]].x, x[i[2]].x, x[i[3]].x},
-          F4{x[i[0]].y, x[i[1]].y, x[i[2]].y, x[i[3]].y},
-          F4{x[i[0]].z, x[i[1]].z, x[i[2]].z, x[i[3]].z}};
+// Rows r[0..3] of a four by four block as its columns c[0..3].
+[[gnu::always_inline]] inline void Transpose(const F4 (&r)[4], F4 (&c)[4]) {
+  const F4 lo01 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+  const F4 lo23 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+  const F4 hi01 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+  const F4 hi23 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+  c[0] = __builtin_shufflevector(lo01, lo23, 0, 1, 4, 5);
+  c[1] = __builtin_shufflevector(lo01, lo23, 2, 3, 6, 7);
+  c[2] = __builtin_shufflevector(hi01, hi23, 0, 1, 4, 5);
+  c[3] = __builtin_shufflevector(hi01, hi23, 2, 3, 6, 7);
+}
+
+// The segments from x[i[l]] to x[i[l] + 1] of four pairs, turned into lanes: each segment's six
+// floats are read as two overlapping fours (x, y, z, next x; and last z, next x, y, z), which
+// never reach past the segment, and transposed.
+[[gnu::always_inline]] inline void LoadSegments(const glm::vec3* x, const int (&i)[4], Four& p,
+                                                Four& q) {
+  const float* const f = &x[0].x;
+  F4 r[4], u[4], rc[4], uc[4];
+  for (int l = 0; l < 4; ++l) {
+    r[l] = LoadLane(f + 3 * i[l]);
+    u[l] = LoadLane(f + 3 * i[l] + 2);
+  }
+  Transpose(r, rc);
+  Transpose(u, uc);
+  p = {rc[0], rc[1], rc[2]};
+  q = {uc[1], uc[2], uc[3]};
 }
 
 [[gnu::always_inline]] inline void MeasureFour(const glm::vec3* x, const int* pa, const int* pb,
@@ -42,7 +69,9 @@ inline Four Load(const glm::vec3* x, const int (&i)[4]) {
     ia1[l] = ia[l] + 1;
     ib1[l] = ib[l] + 1;
   }
-  const Four p1 = Load(x, ia), q1 = Load(x, ia1), p2 = Load(x, ib), q2 = Load(x, ib1);
+  Four p1, q1, p2, q2;
+  LoadSegments(x, ia, p1, q1);
+  LoadSegments(x, ib, p2, q2);
   const Four d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
   const F4 a = Dot(d1, d1), e = Dot(d2, d2), f = Dot(d2, r), c = Dot(d1, r), b = Dot(d1, d2);
   const F4 denom = a * e - b * b;
@@ -74,6 +103,28 @@ inline Four Load(const glm::vec3* x, const int (&i)[4]) {
   }
 }
 
+#if RG_ROPE_WIDE
+// Eight pairs' travel test of the screen at once (wide build only): their particles' summed
+// travel, as the one-by-one test adds it, into moved, and as bits the pairs that have moved
+// their slack or more since last screened. Called, not inlined: the body that calls it is
+// built for the baseline too.
+[[gnu::target("arch=x86-64-v3")]] unsigned MovedEight(const int* pa, const int* pb,
+                                                      const float* travel, const float* base,
+                                                      const float* slack, float* moved) {
+  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa));
+  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb));
+  const __m256i one = _mm256_set1_epi32(1);
+  __m256 sum = _mm256_i32gather_ps(travel, a, 4);
+  sum = _mm256_add_ps(sum, _mm256_i32gather_ps(travel, _mm256_add_epi32(a, one), 4));
+  sum = _mm256_add_ps(sum, _mm256_i32gather_ps(travel, b, 4));
+  sum = _mm256_add_ps(sum, _mm256_i32gather_ps(travel, _mm256_add_epi32(b, one), 4));
+  _mm256_storeu_ps(moved, sum);
+  const __m256 since = _mm256_sub_ps(sum, _mm256_loadu_ps(base));
+  const __m256 still = _mm256_cmp_ps(since, _mm256_loadu_ps(slack), _CMP_LT_OQ);
+  return ~static_cast<unsigned>(_mm256_movemask_ps(still)) & 0xffu;
+}
+#endif
+
 }  // namespace
 
 // Where a pair ended its last substep (x holds those positions): on the right side the
@@ -100,23 +151,65 @@ inline bool SolverCore::Settle(std::size_t k, const glm::vec3* x) {
   return false;
 }
 
+// Settles pairs ks[0, n), four side by side: the closest points and the sides in the lanes
+// (the same operations as Settle), the rare ones on the wrong side one by one. Each pair's
+// settling touches only that pair, so the order does not matter.
+[[gnu::always_inline]] inline std::int64_t SolverCore::SettleRun(const int* ks, std::size_t n,
+                                                                 const glm::vec3* x) {
+  std::int64_t crossed = 0;
+  std::size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    int ia[4], ib[4];
+    float sv[4], tv[4], rv[4], refv[3][4];
+    for (int l = 0; l < 4; ++l) {
+      const std::size_t k = static_cast<std::size_t>(ks[i + static_cast<std::size_t>(l)]);
+      ia[l] = pairA_[k];
+      ib[l] = pairB_[k];
+      sv[l] = pairS_[k];
+      tv[l] = pairT_[k];
+      rv[l] = pairR_[k];
+      refv[0][l] = pairRef_[k].x;
+      refv[1][l] = pairRef_[k].y;
+      refv[2][l] = pairRef_[k].z;
+    }
+    const F4 s = LoadLane(sv), t = LoadLane(tv), R = LoadLane(rv);
+    const Four ref{LoadLane(refv[0]), LoadLane(refv[1]), LoadLane(refv[2])};
+    Four p1, q1, p2, q2;
+    LoadSegments(x, ia, p1, q1);
+    LoadSegments(x, ib, p2, q2);
+    const Four d = (p1 + (q1 - p1) * s) - (p2 + (q2 - p2) * t);
+    const I4 wrong = Dot(d, ref) < 0.0f;
+    const I4 keep = Dot(d, d) > 0.25f * R * R;
+    for (int l = 0; l < 4; ++l) {
+      const std::size_t k = static_cast<std::size_t>(ks[i + static_cast<std::size_t>(l)]);
+      if (wrong[l]) {
+        crossed += Settle(k, x) ? 1 : 0;
+        continue;
+      }
+      pairState_[k] &= static_cast<std::uint8_t>(~kCrossed);
+      if (keep[l]) pairRef_[k] = glm::vec3(d.x[l], d.y[l], d.z[l]);
+    }
+  }
+  for (; i < n; ++i)
+    crossed += Settle(static_cast<std::size_t>(ks[i]), x) ? 1 : 0;
+  return crossed;
+}
+
 // Settles the pairs within reach (each run apart), counting the pass-throughs.
 void SolverCore::SettleNear(const glm::vec3* x) {
   const std::size_t runs = Units(near_.size(), kPairRun);
   if (runs_.size() < runs) runs_.resize(runs);
   SpreadUnits(near_.size(), kPairRun, [&](std::size_t r, std::size_t begin, std::size_t end) {
-    std::int64_t crossed = 0;
-    for (std::size_t i = begin; i < end; ++i)
-      crossed += Settle(static_cast<std::size_t>(near_[i]), x) ? 1 : 0;
-    runs_[r].crossed = crossed;
+    runs_[r].crossed = SettleRun(near_.data() + begin, end - begin, x);
   });
   for (std::size_t r = 0; r < runs; ++r)
     passThroughs_ += runs_[r].crossed;
 }
 
 // One pair of the measuring pass, from its closest points and their difference.
-[[gnu::always_inline]] inline void SolverCore::MeasureOne(std::size_t k, float s, float t,
-                                                          const glm::vec3& d, PairRun& out) {
+[[gnu::always_inline]] inline void SolverCore::MeasureOne(std::size_t k, std::size_t slot, float s,
+                                                          float t, const glm::vec3& d,
+                                                          PairRun& out) {
   const glm::vec3* const xp = xp_.data();
   const int a = pairA_[k], b = pairB_[k];
   const float R = pairR_[k];
@@ -126,7 +219,7 @@ void SolverCore::SettleNear(const glm::vec3* x) {
   const float d2 = glm::dot(d, d);
   if (!(pairState_[k] & kNear)) {
     if (d2 >= reach * reach) {  // near the bounds, not the surfaces
-      pairSlack_[k] = std::sqrt(d2) - reach;
+      activeSlack_[slot] = std::sqrt(d2) - reach;
       return;
     }
     // Coming within reach: remember which side of each other the two were on at the start
@@ -142,7 +235,7 @@ void SolverCore::SettleNear(const glm::vec3* x) {
   pairT_[k] = t;
   const bool right = RightSide(d, d2, pairRef_[k]);
   if (right && d2 >= reach * reach) {  // gone out of reach the right way round
-    pairSlack_[k] = std::sqrt(d2) - reach;
+    activeSlack_[slot] = std::sqrt(d2) - reach;
     pairState_[k] = 0;
     return;
   }
@@ -156,13 +249,14 @@ void SolverCore::SettleNear(const glm::vec3* x) {
   if (C < 0.0f)
     out.touching.push_back(static_cast<int>(k));
   else if (C > floor)  // cannot come below the floor before its particles move that far
-    pairSlack_[k] = C - floor;
+    activeSlack_[slot] = C - floor;
 }
 
 // One run of active pairs. A pair last seen `slack` beyond reach cannot have come within it
 // before its four particles have moved that far between them. The others are screened by the
 // gap between the two segments' boxes (a distance the segments are at least apart), and those
 // within reach are measured against this substep's positions, side by side.
+template <int W>
 [[gnu::always_inline]] inline void SolverCore::ScreenAndMeasureBody(std::size_t run,
                                                                     std::size_t begin,
                                                                     std::size_t end, bool first) {
@@ -171,28 +265,31 @@ void SolverCore::SettleNear(const glm::vec3* x) {
   // index): where did they end it?
   out.crossed = 0;
   if (!first) {
-    auto i = std::lower_bound(near_.begin(), near_.end(), activePairs_[begin]);
-    for (; i != near_.end() && *i <= activePairs_[end - 1]; ++i)
-      out.crossed += Settle(static_cast<std::size_t>(*i), xp_.data()) ? 1 : 0;
+    const auto from = std::lower_bound(near_.begin(), near_.end(), activePairs_[begin]);
+    const auto to = std::upper_bound(from, near_.end(), activePairs_[end - 1]);
+    out.crossed = SettleRun(near_.data() + (from - near_.begin()),
+                            static_cast<std::size_t>(to - from), xp_.data());
   }
-  out.screened.clear();
   out.near.clear();
   out.touching.clear();
   const float margin = def_.contactMargin;
   const glm::vec3* const x = x_.data();
-  const int* const pa = pairA_.data();
-  const int* const pb = pairB_.data();
+  const int* const act = activePairs_.data();
+  const int* const pa = activeA_.data();
+  const int* const pb = activeB_.data();
   const float* const pr = pairR_.data();
   const float* const travel = travel_.data();
   std::uint8_t* const state = pairState_.data();
-  float* const slack = pairSlack_.data();
-  float* const base = pairBase_.data();
-  for (std::size_t i = begin; i < end; ++i) {
-    const int kk = activePairs_[i];
-    const std::size_t k = static_cast<std::size_t>(kk);
-    const int a = pa[k], b = pb[k];
-    const float moved = travel[a] + travel[a + 1] + travel[b] + travel[b + 1];
-    if (moved - base[k] < slack[k]) continue;
+  float* const slack = activeSlack_.data();
+  float* const base = activeBase_.data();
+  out.screened.resize(end - begin);
+  int* const screenedOut = out.screened.data();
+  std::size_t m = 0;
+  // A pair whose particles have moved far enough since it was last screened: is it still out
+  // of reach by the gap between the two segments' boxes?
+  auto screen = [&](std::size_t i, float moved) {
+    const int a = pa[i], b = pb[i];
+    const std::size_t k = static_cast<std::size_t>(act[i]);
     const glm::vec3& a0 = x[a];
     const glm::vec3& a1 = x[a + 1];
     const glm::vec3& b0 = x[b];
@@ -204,16 +301,33 @@ void SolverCore::SettleNear(const glm::vec3* x) {
     const float gz = std::max(std::min(a0.z, a1.z) - std::max(b0.z, b1.z),
                               std::min(b0.z, b1.z) - std::max(a0.z, a1.z));
     const float gap = std::max(gx, std::max(gy, gz)) - (pr[k] + margin);
-    base[k] = moved;
-    slack[k] = gap;
+    base[i] = moved;
+    slack[i] = gap;
     if (gap > 0.0f) {
       state[k] = 0;
-      continue;
+      return;
     }
-    out.screened.push_back(kk);
+    screenedOut[m++] = static_cast<int>(i);  // by its place among the active pairs
+  };
+  std::size_t at = begin;
+#if RG_ROPE_WIDE
+  if constexpr (W == 2)
+    for (; at + 8 <= end; at += 8) {
+      float moved[8];
+      for (unsigned due = MovedEight(pa + at, pb + at, travel, base + at, slack + at, moved); due;
+           due &= due - 1) {
+        const int l = __builtin_ctz(due);
+        screen(at + static_cast<std::size_t>(l), moved[l]);
+      }
+    }
+#endif
+  for (; at < end; ++at) {
+    const int a = pa[at], b = pb[at];
+    const float moved = travel[a] + travel[a + 1] + travel[b] + travel[b + 1];
+    if (moved - base[at] < slack[at]) continue;
+    screen(at, moved);
   }
-  const int* const screened = out.screened.data();
-  const std::size_t m = out.screened.size();
+  const int* const screened = screenedOut;
   // A batch of fours is measured before any is taken in, so the fours' long chains of
   // divisions overlap.
   constexpr std::size_t kBatch = 8;
@@ -230,7 +344,8 @@ void SolverCore::SettleNear(const glm::vec3* x) {
     }
     for (std::size_t i = b0; i < bEnd; ++i) {
       const std::size_t g = (i - b0) / 4, l = (i - b0) % 4;
-      MeasureOne(static_cast<std::size_t>(chunk[g][l]), four[g].s[l], four[g].t[l],
+      const std::size_t slot = static_cast<std::size_t>(chunk[g][l]);
+      MeasureOne(static_cast<std::size_t>(act[slot]), slot, four[g].s[l], four[g].t[l],
                  glm::vec3(four[g].dx[l], four[g].dy[l], four[g].dz[l]), out);
     }
   }
@@ -328,9 +443,9 @@ void SolverCore::CollidePairs(bool first) {
   }
 }
 
-RG_ROPE_LANE_PASS(ScreenAndMeasure,
-                  (std::size_t run, std::size_t begin, std::size_t end, bool first),
-                  (run, begin, end, first))
+RG_ROPE_LANE_PASS_ROWS(ScreenAndMeasure,
+                       (std::size_t run, std::size_t begin, std::size_t end, bool first),
+                       (run, begin, end, first))
 RG_ROPE_LANE_PASS(SolveTouching, (), ())
 
 }  // namespace rope

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include <glm/geometric.hpp>
 
@@ -39,6 +40,7 @@ void SolverCore::PlanBlocks() {
       b.rope[l] = awake_[r + l];
       b.rows = std::max(b.rows, b.rope[l]->count_);
     }
+    b.rows += b.rows % 2;  // the row passes take two rows at a time; padding is held and still
     rows += b.rows;
     blocks_.push_back(b);
   }
@@ -63,8 +65,15 @@ void SolverCore::PlanBlocks() {
 // The particle passes of one block of four ropes, which touch only the block's own particles.
 // Each lane does what a loop over its rope alone would, operation for operation, so the
 // result is the same to the bit; where that loop would skip a particle, the lane keeps it.
+// W is how many rows a vector holds: two in the wide build, one in the baseline (where eight
+// lanes would be split in two by the compiler, and poorly).
+template <int W>
 [[gnu::always_inline]] inline void SolverCore::MoveRopesBody(std::size_t index, float h, int k,
                                                              int count) {
+  using V = std::conditional_t<W == 2, F8, F4>;
+  using Wd = Width<V>;
+  using M = typename Wd::Mask;
+  using R3 = Three<V>;
   const Block& blk = blocks_[index];
   const bool first = k == 0;
   const float alpha = static_cast<float>(k + 1) / static_cast<float>(count);
@@ -75,7 +84,7 @@ void SolverCore::PlanBlocks() {
   const std::size_t at = static_cast<std::size_t>(blk.at);
   float* const X = laneX_.data() + at * 12;
   float* const XP = laneXp_.data() + at * 12;
-  float* const V = laneV_.data() + at * 12;
+  float* const VL = laneV_.data() + at * 12;
   float* const XM = laneXm_.data() + at * 12;
   float* const TR = laneTravel_.data() + at * 4;
   float* const F = laneFixed_.data() + at * 16;
@@ -95,14 +104,14 @@ void SolverCore::PlanBlocks() {
   // In: the positions, and once a step what stays through it. Padding is still and held.
   if (first) {
     std::fill(X, X + static_cast<std::size_t>(rows) * 12, 0.0f);
-    std::fill(V, V + static_cast<std::size_t>(rows) * 12, 0.0f);
+    std::fill(VL, VL + static_cast<std::size_t>(rows) * 12, 0.0f);
     std::fill(F, F + static_cast<std::size_t>(rows) * 16, 0.0f);
     std::fill(T, T + static_cast<std::size_t>(rows) * 8, -1);
     for (int l = 0; l < 4; ++l) {
       std::copy(x_.data() + lo[l], x_.data() + lo[l] + n[l], xs_.data() + lo[l]);
       for (int j = 0; j < n[l]; ++j) {
         const int i = lo[l] + j;
-        PutLane(V + j * 12, l, v_[i]);
+        PutLane(VL + j * 12, l, v_[i]);
         float* f = F + j * 16;
         f[l] = w_[i];
         f[4 + l] = restNext_[i];
@@ -130,17 +139,19 @@ void SolverCore::PlanBlocks() {
   }
 
   // Predict. The velocity of the substep before is taken here rather than in a pass of its own.
-  const Four gh = Splat(def_.gravity * h);
-  const F4 vmax2 = vmax * vmax;
-  for (int j = 0; j < rows; ++j) {
-    const Four xi = LoadRow(X + j * 12);
-    Four vi = first ? LoadRow(V + j * 12) : (xi - LoadRow(XP + j * 12)) * invH;
-    StoreRow(XP + j * 12, xi);
+  // Rows that depend on no other row go W at a time (rows is even).
+  const R3 gh = Splat<V>(def_.gravity * h);
+  const V vmaxW = Wd::Both(vmax);
+  const V vmax2 = vmaxW * vmaxW;
+  for (int j = 0; j < rows; j += W) {
+    const R3 xi = LoadRowsAs<V>(X + j * 12, 12);
+    R3 vi = first ? LoadRowsAs<V>(VL + j * 12, 12) : (xi - LoadRowsAs<V>(XP + j * 12, 12)) * invH;
+    StoreRowsAs(XP + j * 12, 12, xi);
     vi = (vi + gh) * damp;
-    const F4 s2 = Dot(vi, vi);
-    const I4 fast = s2 > vmax2;
-    if (Any(fast)) vi = Select(fast, vi * (vmax / Sqrt(s2)), vi);
-    StoreRow(X + j * 12, Select(LoadLane(F + j * 16) != 0.0f, xi + vi * h, xi));
+    const V s2 = Dot(vi, vi);
+    const M fast = s2 > vmax2;
+    if (Any(fast)) vi = Select(fast, vi * (vmaxW / Sqrt(s2)), vi);
+    StoreRowsAs(X + j * 12, 12, Select(Wd::Load(F + j * 16, 16) != 0.0f, xi + vi * h, xi));
   }
   for (int l = 0; l < 4; ++l) {
     const Actor* rope = blk.rope[l];
@@ -188,10 +199,26 @@ void SolverCore::PlanBlocks() {
 
   // Bending: the middle particle is drawn towards the centroid of its triple, in three
   // interleaved passes, so no triple waits on the one before.
+  // Triples three apart share no row, so two of them go side by side.
   const I4 counts{n[0], n[1], n[2], n[3]};
   if (bendAlpha < 1e9f)
-    for (int color = 0; color < 3; ++color)
-      for (int i = 1 + color; i + 1 < rows; i += 3) {
+    for (int color = 0; color < 3; ++color) {
+      int i = 1 + color;
+      for (; W == 2 && i + 4 < rows; i += 6) {
+        float* const r0 = X + (i - 1) * 12;
+        Eight x0 = LoadRows(r0, 36), x1 = LoadRows(r0 + 12, 36), x2 = LoadRows(r0 + 24, 36);
+        const F8 w0 = LoadLanes(F + (i - 1) * 16, 48), w1 = LoadLanes(F + i * 16, 48);
+        const F8 w2 = LoadLanes(F + (i + 1) * 16, 48);
+        const F8 wsum = LoadLanes(B + i * 8, 24), step = LoadLanes(B + i * 8 + 4, 24);
+        const Eight d = x1 - (x0 + x1 + x2) * (1.0f / 3.0f);
+        const I8 on =
+            (Halves(i + 1, i + 4) < Cat(counts, counts)) & (wsum != 0.0f) & (Dot(d, d) >= 1e-18f);
+        const Eight nn = d * step;  // d/|d| times the step
+        StoreRows(r0, 36, Select(on, x0 - nn * (w0 * (1.0f / 3.0f)), x0));
+        StoreRows(r0 + 12, 36, Select(on, x1 + nn * (w1 * (2.0f / 3.0f)), x1));
+        StoreRows(r0 + 24, 36, Select(on, x2 - nn * (w2 * (1.0f / 3.0f)), x2));
+      }
+      for (; i + 1 < rows; i += 3) {
         const F4 w0 = LoadLane(F + (i - 1) * 16), w1 = LoadLane(F + i * 16);
         const F4 w2 = LoadLane(F + (i + 1) * 16);
         const F4 wsum = LoadLane(B + i * 8);
@@ -204,46 +231,46 @@ void SolverCore::PlanBlocks() {
         StoreRow(X + i * 12, Select(on, x1 + nn * (w1 * (2.0f / 3.0f)), x1));
         StoreRow(X + (i + 1) * 12, Select(on, x2 - nn * (w2 * (1.0f / 3.0f)), x2));
       }
+    }
 
   // Tethers (one-sided: only the free particle moves), then the board, particle by particle.
   // A tether's far end is held, so no particle here moves it.
   const bool hasPlane = plane_.has_value();
-  const Four planeN = Splat(hasPlane ? plane_->normal : glm::vec3(0.0f));
+  const R3 planeN = Splat<V>(hasPlane ? plane_->normal : glm::vec3(0.0f));
   const float planeOffset = hasPlane ? plane_->offset : 0.0f;
-  const F4 mu = F4{} + def_.friction;
-  I4 lastTo[2] = {I4{} - 2, I4{} - 2};  // most rows share their tethers' ends with the last
-  Four xt[2];
-  for (int j = 0; j < rows; ++j) {
-    const I4 free = LoadLane(F + j * 16) != 0.0f;
-    Four xi = LoadRow(X + j * 12);
+  const V mu = V{} + def_.friction;
+  const V scale8 = Wd::Both(scale), radius8 = Wd::Both(radius);
+  M lastTo[2] = {M{} - 2, M{} - 2};  // most rows share their tethers' ends with the last
+  R3 xt[2];
+  for (int j = 0; j < rows; j += W) {
+    const M free = Wd::Load(F + j * 16, 16) != 0.0f;
+    R3 xi = LoadRowsAs<V>(X + j * 12, 12);
     for (int side = 0; side < 2; ++side) {
-      I4 to;
-      std::memcpy(&to, T + j * 8 + side * 4, sizeof to);
-      if (std::memcmp(&to, &lastTo[side], sizeof to) != 0) {
+      const M to = Wd::Load(T + j * 8 + side * 4, 8);
+      if (Any(to != lastTo[side])) {
         xt[side] = Gather(X, to);
         lastTo[side] = to;
       }
-      const F4 l = LoadLane(F + j * 16 + 8 + side * 4) * scale;
-      const Four d = xi - xt[side];
-      const F4 d2 = Dot(d, d);
-      const I4 taut = free & (to >= 0) & (d2 > l * l);
+      const V l = Wd::Load(F + j * 16 + 8 + side * 4, 16) * scale8;
+      const R3 d = xi - xt[side];
+      const V d2 = Dot(d, d);
+      const M taut = free & (to >= 0) & (d2 > l * l);
       if (Any(taut)) xi = Select(taut, xi - d * (1.0f - l / Sqrt(d2)), xi);
     }
-    const F4 dist = Dot(planeN, xi) - planeOffset - radius;
-    const I4 onBoard = free & (dist < 0.0f);
+    const V dist = Dot(planeN, xi) - planeOffset - radius8;
+    const M onBoard = free & (dist < 0.0f);
     if (hasPlane && Any(onBoard)) {
-      const F4 pen = -dist;
-      const Four xc = xi + planeN * pen;
-      const Four rel = xc - LoadRow(XP + j * 12);
-      const Four tang = rel - planeN * Dot(rel, planeN);
-      const F4 tl2 = Dot(tang, tang);
-      const F4 limit = mu * pen;
-      const I4 held = tl2 <= limit * limit;
-      const Four slide =
-          Any(onBoard & ~held) ? Select(held, tang, tang * (limit / Sqrt(tl2))) : tang;
+      const V pen = -dist;
+      const R3 xc = xi + planeN * pen;
+      const R3 rel = xc - LoadRowsAs<V>(XP + j * 12, 12);
+      const R3 tang = rel - planeN * Dot(rel, planeN);
+      const V tl2 = Dot(tang, tang);
+      const V limit = mu * pen;
+      const M held = tl2 <= limit * limit;
+      const R3 slide = Any(onBoard & ~held) ? Select(held, tang, tang * (limit / Sqrt(tl2))) : tang;
       xi = Select(onBoard, xc - slide, xi);
     }
-    StoreRow(X + j * 12, xi);
+    StoreRowsAs(X + j * 12, 12, xi);
   }
 
   // Out; boxes, rare, particle by particle.
@@ -262,12 +289,12 @@ void SolverCore::PlanBlocks() {
   }
   // How far each particle may have moved since this step's first measurements: the sum of its
   // moves between measurements, each taken along the axes (never less than its length).
-  for (int j = 0; j < rows; ++j) {
-    const Four xi = LoadRow(X + j * 12);
-    const Four d = xi - LoadRow(XM + j * 12);
-    const F4 sum = LoadLane(TR + j * 4) + Abs(d.x) + Abs(d.y) + Abs(d.z);
-    StoreLane(TR + j * 4, first ? F4{} : sum);
-    StoreRow(XM + j * 12, xi);
+  for (int j = 0; j < rows; j += W) {
+    const R3 xi = LoadRowsAs<V>(X + j * 12, 12);
+    const R3 d = xi - LoadRowsAs<V>(XM + j * 12, 12);
+    const V sum = Wd::Load(TR + j * 4, 4) + Abs(d.x) + Abs(d.y) + Abs(d.z);
+    Wd::Store(TR + j * 4, 4, first ? V{} : sum);
+    StoreRowsAs(XM + j * 12, 12, xi);
   }
   for (int l = 0; l < 4; ++l)
     for (int j = 0; j < n[l]; ++j)
@@ -318,6 +345,6 @@ void SolverCore::EndSubsteps(float h) {
   SettleNear(x_.data());
 }
 
-RG_ROPE_LANE_PASS(MoveRopes, (std::size_t block, float h, int k, int n), (block, h, k, n))
+RG_ROPE_LANE_PASS_ROWS(MoveRopes, (std::size_t block, float h, int k, int n), (block, h, k, n))
 
 }  // namespace rope
