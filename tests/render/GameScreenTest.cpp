@@ -303,6 +303,16 @@ TEST_F(GameScreenTest, ARopeLeavingSparksAlongItsPath) {
   testing::ExpectMatchesGolden(shot, "game-rope-leaves", 40, kDiffering);
 }
 
+TEST_F(GameScreenTest, AFourRopeLevelMidRemovalLiftsTheFreedRopeAndKeepsTheOthers) {
+  StartAt(16);
+  // The orange rope from hole 2 to hole 0 crosses nothing any more and leaves; three stay.
+  Play(*game_, {{"MainView/btnStart", 14}, {"hole:2", 14}, {"hole:0", 22}});
+  const Image shot = Shot();
+  ExpectRopesDrawn(shot);
+  EXPECT_EQ(ropesSeen_, 4) << "the leaving rope is still drawn as it goes";
+  testing::ExpectMatchesGolden(shot, "game-four-rope-leaves", 40, kDiffering);
+}
+
 TEST_F(GameScreenTest, AWinThrowsConfetti) {
   StartAt(2);
   Play(*game_, {{"MainView/btnStart", 14}, {"hole:5", 14}, {"hole:0", 52}});
