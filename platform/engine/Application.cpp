@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/base/Guard.h"
+#include "platform/engine/Listeners.h"
 #include "platform/engine/Scene.h"
 
 namespace engine {
@@ -15,9 +16,8 @@ struct State {
   bool paused = false;
   RuntimePlatform platform = RuntimePlatform::Editor;
   SystemLanguage language = SystemLanguage::ChineseSimplified;
-  std::vector<std::pair<int, Application::PauseListener>> listeners;
+  Listeners<bool> listeners;
   std::vector<bool> notices;
-  int nextId = 1;
 };
 
 State& S() {
@@ -50,13 +50,11 @@ bool Application::isPaused() {
 }
 
 int Application::AddPauseListener(PauseListener listener) {
-  const int id = S().nextId++;
-  S().listeners.emplace_back(id, std::move(listener));
-  return id;
+  return S().listeners.Add(std::move(listener));
 }
 
 void Application::RemovePauseListener(int id) {
-  std::erase_if(S().listeners, [id](const auto& l) { return l.first == id; });
+  S().listeners.Remove(id);
 }
 
 void Application::NotifyPause(bool paused) {
@@ -69,11 +67,9 @@ void Application::DeliverPauseNotices(Scene* scene) {
   for (const bool paused : notices) {
     if (paused == S().paused) continue;  // a repeated notice changes nothing
     S().paused = paused;
-    const auto listeners = S().listeners;
-    for (const auto& entry : listeners) {
-      const auto& listener = entry.second;  // a lambda may not capture a structured binding
+    S().listeners.ForEach([&](const PauseListener& listener) {
       platform::Guarded([&] { listener(paused); }, [] { return std::string("pause listener"); });
-    }
+    });
     if (scene) scene->BroadcastApplicationPause(paused);
   }
 }

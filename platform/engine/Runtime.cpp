@@ -78,12 +78,10 @@ void Runtime::Replace(std::unique_ptr<Scene> next) {
   if (scene_) scene_->Awaken();
   replacing_ = false;
   if (!scene_) return;
-  const auto listeners = sceneListeners_;
-  for (const auto& entry : listeners) {
-    const auto& listener = entry.second;  // a lambda may not capture a structured binding
+  sceneListeners_.ForEach([&](const SceneListener& listener) {
     platform::Guarded([&] { listener(*scene_); },
                       [] { return std::string("scene loaded listener"); });
-  }
+  });
 }
 
 void Runtime::LoadScene(std::string_view resourcePath) {
@@ -107,13 +105,11 @@ void Runtime::SetScene(std::unique_ptr<Scene> scene) {
 }
 
 int Runtime::AddSceneLoadedListener(SceneListener listener) {
-  const int id = nextId_++;
-  sceneListeners_.emplace_back(id, std::move(listener));
-  return id;
+  return sceneListeners_.Add(std::move(listener));
 }
 
 void Runtime::RemoveSceneLoadedListener(int id) {
-  std::erase_if(sceneListeners_, [id](const auto& l) { return l.first == id; });
+  sceneListeners_.Remove(id);
 }
 
 void Runtime::RunPhase(Phase phase) {

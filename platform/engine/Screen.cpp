@@ -1,15 +1,15 @@
 #include "platform/engine/Screen.h"
 
 #include <utility>
-#include <vector>
+
+#include "platform/engine/Listeners.h"
 
 namespace engine {
 
 namespace {
 int g_width = 750;
 int g_height = 1334;
-int g_nextToken = 1;
-std::vector<std::pair<int, Screen::SizeListener>> g_listeners;
+Listeners<int, int> g_listeners;
 }  // namespace
 
 int Screen::width() {
@@ -24,20 +24,15 @@ void Screen::Set(int width, int height) {
   if (width == g_width && height == g_height) return;
   g_width = width;
   g_height = height;
-  // A copy: a listener may add or remove listeners while it is told.
-  const auto listeners = g_listeners;
-  for (const auto& [token, listener] : listeners)
-    listener(width, height);
+  g_listeners.Tell(width, height);
 }
 
 int Screen::AddSizeListener(SizeListener listener) {
-  const int token = g_nextToken++;
-  g_listeners.emplace_back(token, std::move(listener));
-  return token;
+  return g_listeners.Add(std::move(listener));
 }
 
 void Screen::RemoveSizeListener(int token) {
-  std::erase_if(g_listeners, [token](const auto& entry) { return entry.first == token; });
+  g_listeners.Remove(token);
 }
 
 }  // namespace engine

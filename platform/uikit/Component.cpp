@@ -151,8 +151,7 @@ Transition& Component::AddTransition(std::unique_ptr<Transition> transition) {
 
 void Component::SetLayoutSize(float width, float height) {
   layoutSize_ = {width, height};
-  for (std::size_t i = 0; i < children_.size(); ++i)
-    Place(*children_[i].object);
+  Component::OnSizeChanged();  // the children only: its own size did not change
 }
 
 void Component::OnSizeChanged() {
