@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "platform/base/Log.h"
+
 namespace store::detail {
 namespace {
 
@@ -457,6 +459,21 @@ std::string Database::IntegrityCheck() {
   }
   if (rc != SQLITE_DONE) return sqlite3_errmsg(db_);
   return result;
+}
+
+bool MayWriteOver(const std::set<std::string, std::less<>>& foreign, std::string_view key,
+                  std::string_view what, std::string_view held, const ReportProblem& report) {
+  if (foreign.find(key) == foreign.end()) return true;
+  platform::Log::Error("save: " + std::string(what) + " \"" + std::string(key) +
+                       "\" was not saved: the save holds " + std::string(held) +
+                       " of another version there, which is kept");
+  report(SaveProblem::OtherVersion);
+  return false;
+}
+
+void ReportUnsaved(const Database& db, const std::string& subject, const ReportProblem& report) {
+  platform::Log::Error("save: " + subject + " was not saved: " + db.Describe());
+  report(db.LastWasFull() ? SaveProblem::DiskFull : SaveProblem::Unwritable);
 }
 
 }  // namespace store::detail

@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+
+#include "platform/store/SaveProblem.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -129,5 +132,13 @@ class Database {
   Statement selectPrefs_;
   Statement selectObjects_;
 };
+
+// What both stores do around a write. A key another version of the game wrote (`foreign`) is
+// kept, never written: false, logged ("the save holds `held` of another version there") and
+// reported. A write that did not land is logged with why and reported as a full disk or an
+// unwritable save: "save: <subject> was not saved: ...".
+bool MayWriteOver(const std::set<std::string, std::less<>>& foreign, std::string_view key,
+                  std::string_view what, std::string_view held, const ReportProblem& report);
+void ReportUnsaved(const Database& db, const std::string& subject, const ReportProblem& report);
 
 }  // namespace store::detail

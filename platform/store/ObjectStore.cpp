@@ -41,20 +41,12 @@ ObjectStore::ObjectStore(detail::Database& db, const detail::ReportProblem& repo
     : db_(db), report_(report) {}
 
 bool ObjectStore::MayWrite(std::string_view key, std::string_view what) const {
-  if (foreign_.find(key) == foreign_.end()) return true;
-  platform::Log::Error("save: " + std::string(what) + " \"" + std::string(key) +
-                       "\" was not saved: the save holds an object of another version there, "
-                       "which is kept");
-  report_(SaveProblem::OtherVersion);
-  return false;
+  return detail::MayWriteOver(foreign_, key, what, "an object", report_);
 }
 
 bool ObjectStore::Saved(bool saved, std::string_view key, std::string_view what) const {
-  if (!saved && foreign_.find(key) == foreign_.end()) {
-    platform::Log::Error("save: " + std::string(what) + " \"" + std::string(key) +
-                         "\" was not saved: " + db_.Describe());
-    report_(db_.LastWasFull() ? SaveProblem::DiskFull : SaveProblem::Unwritable);
-  }
+  if (!saved && foreign_.find(key) == foreign_.end())
+    detail::ReportUnsaved(db_, std::string(what) + " \"" + std::string(key) + "\"", report_);
   return saved;
 }
 

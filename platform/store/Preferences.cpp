@@ -12,12 +12,7 @@ Preferences::Preferences(detail::Database& db, const detail::ReportProblem& repo
     : db_(db), report_(report) {}
 
 bool Preferences::MayWrite(std::string_view key, std::string_view what) const {
-  if (foreign_.find(key) == foreign_.end()) return true;
-  platform::Log::Error("save: " + std::string(what) + " \"" + std::string(key) +
-                       "\" was not saved: the save holds a value of another version there, "
-                       "which is kept");
-  report_(SaveProblem::OtherVersion);
-  return false;
+  return detail::MayWriteOver(foreign_, key, what, "a value", report_);
 }
 
 void Preferences::Load() {
@@ -81,10 +76,7 @@ bool Preferences::Set(std::string_view key, Value value) {
   } else {
     cache_.emplace(std::string(key), std::move(value));
   }
-  if (!saved && mayWrite) {
-    platform::Log::Error("save: \"" + std::string(key) + "\" was not saved: " + db_.Describe());
-    report_(db_.LastWasFull() ? SaveProblem::DiskFull : SaveProblem::Unwritable);
-  }
+  if (!saved && mayWrite) detail::ReportUnsaved(db_, "\"" + std::string(key) + "\"", report_);
   return saved;
 }
 
@@ -106,11 +98,7 @@ bool Preferences::DeleteKey(std::string_view key) {
   if (const auto it = cache_.find(key); it != cache_.end()) cache_.erase(it);
   if (!MayWrite(key, "deleting")) return false;
   const bool saved = db_.DeletePref(key);
-  if (!saved) {
-    platform::Log::Error("save: deleting \"" + std::string(key) +
-                         "\" was not saved: " + db_.Describe());
-    report_(db_.LastWasFull() ? SaveProblem::DiskFull : SaveProblem::Unwritable);
-  }
+  if (!saved) detail::ReportUnsaved(db_, "deleting \"" + std::string(key) + "\"", report_);
   return saved;
 }
 
@@ -118,10 +106,7 @@ bool Preferences::DeleteAll() {
   const bool saved = db_.DeleteAllPrefs();
   cache_.clear();
   if (saved) foreign_.clear();
-  if (!saved) {
-    platform::Log::Error("save: clearing the preferences was not saved: " + db_.Describe());
-    report_(db_.LastWasFull() ? SaveProblem::DiskFull : SaveProblem::Unwritable);
-  }
+  if (!saved) detail::ReportUnsaved(db_, "clearing the preferences", report_);
   return saved;
 }
 
