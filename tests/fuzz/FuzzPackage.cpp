@@ -7,6 +7,7 @@
 
 #include "platform/uikit/Package.h"
 #include "tests/fuzz/FuzzTarget.h"
+#include "tests/store/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -21,7 +22,7 @@ constexpr const char* kButton = R"({"extends":"button","size":[100,40],"children
   {"name":"title","type":"text","text":"确定"}]})";
 
 const fs::path& Root() {
-  static const fuzz::ScratchDir dir("package");
+  static const testing_support::TempDir dir("ropegame-fuzz-package");
   static const bool made = [] {
     fs::create_directories(dir.Path() / "FGUI" / "Fuzz");
     std::ofstream(dir.Path() / "FGUI" / "Fuzz" / "Btn.json") << kButton;

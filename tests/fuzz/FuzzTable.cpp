@@ -6,6 +6,7 @@
 
 #include "game/state/ConfigTables.h"
 #include "tests/fuzz/FuzzTarget.h"
+#include "tests/store/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -16,7 +17,7 @@ const char* const kSheets[] = {"CorvaneConfig_LevelsConfig_Sheet.json",
                                "CorvaneConfig_HongBaoConfig_Sheet.json"};
 
 const fs::path& Folder() {
-  static const fuzz::ScratchDir dir("table");
+  static const testing_support::TempDir dir("ropegame-fuzz-table");
   static const bool copied = [] {
     for (const char* sheet : kSheets)
       fs::copy_file(fs::path(RG_ASSETS_DIR) / "Tables" / sheet, dir.Path() / sheet,

@@ -3,12 +3,8 @@
 // driver Replay.cpp feeds it every seed and every crash input found so far.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <string>
 #include <string_view>
 
 #include "platform/base/Log.h"
@@ -26,25 +22,5 @@ inline void QuietLog() {
   static platform::LogCapture capture;
   capture.Clear();
 }
-
-// A folder of this process's own under the temp folder, removed at exit.
-class ScratchDir {
- public:
-  explicit ScratchDir(const std::string& name)
-      : path_(std::filesystem::temp_directory_path() /
-              ("ropegame-fuzz-" + name + "-" + std::to_string(getpid()))) {
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace fuzz
