@@ -2,10 +2,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include <glm/geometric.hpp>
 
 #include "platform/rope/SolverCore.h"
+#include "platform/rope/SolverLanes.h"
 #include "platform/rope/SolverSegments.h"
 
 namespace rope {
@@ -16,6 +18,17 @@ using segments::FallbackNormal;
 using segments::Lerp;
 
 namespace {
+
+constexpr float kSweepMeetings = 32.0f;
+enum SweepRow : std::size_t {
+  kSweepKey,
+  kSweepEnd,
+  kSweepLoU,
+  kSweepHiU,
+  kSweepLoW,
+  kSweepHiW,
+  kSweepRows
+};
 
 constexpr int kCoordLimit = (1 << 20) - 1;
 // Cells are at least an eighth of the longest segment's bounds, so no sound segment spans
@@ -216,7 +229,6 @@ void SolverCore::HashPairs(float sumExtent, float maxExtent) {
 bool SolverCore::SweepPairs() {
   const std::size_t nSeg = segs_.size();
   constexpr std::size_t kMaxSegments = 4096;
-  constexpr float kMaxMeetings = 32.0f;
   if (nSeg > kMaxSegments) return false;
   glm::vec3 lo(kInf), hi(-kInf), extent(0.0f);
   for (std::size_t q = 0; q < nSeg; ++q) {
@@ -230,7 +242,7 @@ bool SolverCore::SweepPairs() {
   if (spread.y > spread[axis]) axis = 1;
   if (spread.z > spread[axis]) axis = 2;
   // Each segment meets about (sum of extents) / spread others along the axis.
-  if (!(extent[axis] <= kMaxMeetings * spread[axis])) return false;
+  if (!(extent[axis] <= kSweepMeetings * spread[axis])) return false;
   // Last step's order, sorted again by insertion: ropes move little in a step.
   if (sweepOrder_.size() != nSeg) {
     sweepOrder_.resize(nSeg);
@@ -262,41 +274,100 @@ bool SolverCore::SweepPairs() {
     order[r] = v;
   }
   // What the sweep reads of each segment, in sweep order, so it reads memory in order.
-  sweepItems_.resize(nSeg);
+  constexpr std::size_t kPad = 8;  // the widest vector's lanes
+  sweepStride_ = nSeg + kPad;
+  sweepRows_.assign(kSweepRows * sweepStride_, kInf);  // padding meets nothing
+  sweepPhase_.assign(sweepStride_, 0);
+  sweepSeg_.resize(nSeg);
+  float* const rows = sweepRows_.data();
+  const std::size_t st = sweepStride_;
   for (std::size_t q = 0; q < nSeg; ++q) {
     const std::size_t a = static_cast<std::size_t>(order[q]);
     const float* const c = &sweepCross_[a * 4];
-    sweepItems_[q] = {key[a],       segMax_[a][axis],   c[0], c[1], c[2], c[3],
-                      segPhase_[a], static_cast<int>(a)};
+    rows[kSweepKey * st + q] = key[a];
+    rows[kSweepEnd * st + q] = segMax_[a][axis];
+    rows[kSweepLoU * st + q] = c[0];
+    rows[kSweepHiU * st + q] = c[1];
+    rows[kSweepLoW * st + q] = c[2];
+    rows[kSweepHiW * st + q] = c[3];
+    sweepPhase_[q] = segPhase_[a];
+    sweepSeg_[q] = static_cast<int>(a);
   }
-  const SweepItem* const item = sweepItems_.data();
+  bool within = true;
+  SweepMeet(nSeg, within);
+  return within;
+}
+
+// Each segment against those after it in the sweep until one starts past its end, W * 4 at a
+// time: the same pairs in the same order as one at a time.
+template <int W>
+[[gnu::always_inline]] inline void SolverCore::SweepMeetBody(std::size_t nSeg, bool& within) {
+  using V = std::conditional_t<W == 2, lanes::F8, lanes::F4>;
+  using M = typename lanes::Width<V>::Mask;
+  constexpr std::size_t kLanes = 4 * W;
+  const std::size_t st = sweepStride_;
+  const float* const keyRow = sweepRows_.data() + kSweepKey * st;
+  const float* const endRow = sweepRows_.data() + kSweepEnd * st;
+  const float* const loURow = sweepRows_.data() + kSweepLoU * st;
+  const float* const hiURow = sweepRows_.data() + kSweepHiU * st;
+  const float* const loWRow = sweepRows_.data() + kSweepLoW * st;
+  const float* const hiWRow = sweepRows_.data() + kSweepHiW * st;
+  const int* const phase = sweepPhase_.data();
+  const int* const sweepSeg = sweepSeg_.data();
+  const int* const seg = segs_.data();
   // Segments bunched in one part of the spread meet more than the estimate says: past a budget
   // the sweep gives up and the hash takes over.
-  const std::size_t budget = 2 * static_cast<std::size_t>(kMaxMeetings) * nSeg;
-  const int* const seg = segs_.data();
+  const std::size_t budget = 2 * static_cast<std::size_t>(kSweepMeetings) * nSeg;
   std::size_t tests = 0;
+  auto load = [](const float* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
+  auto loadInt = [](const int* p) {
+    M v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  };
   for (std::size_t q = 0; q < nSeg; ++q) {
-    const SweepItem A = item[q];
-    std::size_t r = q + 1;
-    for (; r < nSeg && item[r].key <= A.end; ++r) {
-      const SweepItem& B = item[r];
-      if ((B.phase == A.phase) | (A.loU > B.hiU) | (B.loU > A.hiU) | (A.loW > B.hiW) |
-          (B.loW > A.hiW))
-        continue;
-      // The lower segment first, as the hash gives them.
-      pairA_.push_back(seg[std::min(A.seg, B.seg)]);
-      pairB_.push_back(seg[std::max(A.seg, B.seg)]);
+    const V end = V{} + endRow[q], loU = V{} + loURow[q], hiU = V{} + hiURow[q];
+    const V loW = V{} + loWRow[q], hiW = V{} + hiWRow[q];
+    const M ph = M{} + phase[q];
+    const int a = sweepSeg[q];
+    for (std::size_t r = q + 1;; r += kLanes) {
+      // Keys are sorted, so those within reach come first; past the first that is not (or a
+      // NaN), none counts.
+      const std::size_t left = nSeg - r;
+      const unsigned valid = left >= kLanes ? (1u << kLanes) - 1 : (1u << left) - 1;
+      const unsigned in = lanes::Bits(load(keyRow + r) <= end) & valid;
+      const unsigned run = ~in & (in + 1);  // the first lane not within
+      const unsigned prefix = run - 1;
+      const M meet = (loadInt(phase + r) != ph) & ~(loU > load(hiURow + r)) &
+                     ~(load(loURow + r) > hiU) & ~(loW > load(hiWRow + r)) &
+                     ~(load(loWRow + r) > hiW);
+      for (unsigned m = lanes::Bits(meet) & prefix; m; m &= m - 1) {
+        const int b = sweepSeg[r + static_cast<std::size_t>(__builtin_ctz(m))];
+        // The lower segment first, as the hash gives them.
+        pairA_.push_back(seg[std::min(a, b)]);
+        pairB_.push_back(seg[std::max(a, b)]);
+      }
+      if (run != (1u << kLanes)) {
+        tests += static_cast<std::size_t>(__builtin_popcount(prefix));
+        break;
+      }
+      tests += kLanes;
     }
-    tests += r - q - 1;
     if (tests > budget) {
       pairA_.clear();
       pairB_.clear();
-      return false;
+      within = false;
+      return;
     }
   }
   stats_.hashEntries = static_cast<int>(tests);
-  return true;
 }
+
+RG_ROPE_LANE_PASS_ROWS(SweepMeet, (std::size_t nSeg, bool& within), (nSeg, within))
 
 void SolverCore::BuildPairs(float dt) {
   segs_.clear();

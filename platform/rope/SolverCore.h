@@ -97,6 +97,12 @@ class SolverCore {
   void PrepareStep(float dt);
   void BuildPairs(float dt);
   bool SweepPairs();
+  // The sweep's meetings, lanes at a time; false (no pairs kept) past its budget of tests.
+  void SweepMeet(std::size_t nSeg, bool& within);
+  template <int W>
+  void SweepMeetBody(std::size_t nSeg, bool& within);
+  void SweepMeetBase(std::size_t nSeg, bool& within);
+  void SweepMeetWide(std::size_t nSeg, bool& within);
   void HashPairs(float sumExtent, float maxExtent);
   struct PairRun;
   template <class Fn>
@@ -119,6 +125,7 @@ class SolverCore {
   void SolveTouchingWide();
   void EndSubsteps(float h);
   bool Settle(std::size_t k, const glm::vec3* x);
+  template <int W>  // W == 2: the wide build's eight lanes
   std::int64_t SettleRun(const int* ks, std::size_t n, const glm::vec3* x);
   void SettleNear(const glm::vec3* x);
   void CollidePairs(bool first);
@@ -193,12 +200,12 @@ class SolverCore {
   std::vector<int> segRunEnd_;              // one past the last segment of the same rope
   std::vector<int> sweepOrder_, segPhase_;  // the sweep's segment order, kept between steps
   std::vector<float> sweepKey_, sweepCross_;
-  struct SweepItem {
-    float key, end;            // the bounds along the sweep's axis
-    float loU, hiU, loW, hiW;  // and across it
-    int phase, seg;
-  };
-  std::vector<SweepItem> sweepItems_;  // in sweep order
+  // What the sweep reads of each segment, in sweep order, a row per field (kSweep* rows of
+  // sweepStride_ floats, padded past the last segment so a vector never reads past the end):
+  // the bounds along the sweep's axis and across it; the phases and segments beside them.
+  std::vector<float> sweepRows_;
+  std::vector<int> sweepPhase_, sweepSeg_;
+  std::size_t sweepStride_ = 0;
 
   // Candidate pairs (segment = solver index of its first particle).
   std::vector<int> pairA_, pairB_;

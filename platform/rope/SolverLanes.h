@@ -188,6 +188,20 @@ template <class V>
 [[gnu::always_inline]] inline bool Any(I8 m) {
   return Any(Low(m) | High(m));
 }
+// The lanes set, as bits from the first lane up.
+[[gnu::always_inline]] inline unsigned Bits(I4 m) {
+#if defined(__SSE__)
+  return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(reinterpret_cast<__m128i>(m))));
+#else
+  unsigned bits = 0;
+  for (int l = 0; l < 4; ++l)
+    bits |= m[l] ? 1u << l : 0u;
+  return bits;
+#endif
+}
+[[gnu::always_inline]] inline unsigned Bits(I8 m) {
+  return Bits(Low(m)) | Bits(High(m)) << 4;
+}
 [[gnu::always_inline]] inline void PutLane(float* row, int l, const glm::vec3& v) {
   row[l] = v.x;
   row[4 + l] = v.y;

@@ -60,14 +60,18 @@ struct Measured {
   q = {uc[1], uc[2], uc[3]};
 }
 
+// A degenerate or parallel pair, one at a time.
+inline void MeasureOdd(const glm::vec3* x, int a, int b, float& s, float& t, glm::vec3& d) {
+  ClosestParams(x[a], x[a + 1], x[b], x[b + 1], s, t);
+  d = Lerp(x[a], x[a + 1], s) - Lerp(x[b], x[b + 1], t);
+}
+
 [[gnu::always_inline]] inline void MeasureFour(const glm::vec3* x, const int* pa, const int* pb,
                                                const int (&pairs)[4], Measured& out) {
-  int ia[4], ib[4], ia1[4], ib1[4];
+  int ia[4], ib[4];
   for (int l = 0; l < 4; ++l) {
     ia[l] = pa[pairs[l]];
     ib[l] = pb[pairs[l]];
-    ia1[l] = ia[l] + 1;
-    ib1[l] = ib[l] + 1;
   }
   Four p1, q1, p2, q2;
   LoadSegments(x, ia, p1, q1);
@@ -91,12 +95,8 @@ struct Measured {
   if (!Any(odd)) return;
   for (int l = 0; l < 4; ++l) {
     if (!odd[l]) continue;
-    float ss, tt;
-    const glm::vec3 &P1 = x[ia[l]], &Q1 = x[ia1[l]], &P2 = x[ib[l]], &Q2 = x[ib1[l]];
-    ClosestParams(P1, Q1, P2, Q2, ss, tt);
-    const glm::vec3 dd = Lerp(P1, Q1, ss) - Lerp(P2, Q2, tt);
-    out.s[l] = ss;
-    out.t[l] = tt;
+    glm::vec3 dd;
+    MeasureOdd(x, ia[l], ib[l], out.s[l], out.t[l], dd);
     out.dx[l] = dd.x;
     out.dy[l] = dd.y;
     out.dz[l] = dd.z;
@@ -104,25 +104,217 @@ struct Measured {
 }
 
 #if RG_ROPE_WIDE
-// Eight pairs' travel test of the screen at once (wide build only): their particles' summed
-// travel, as the one-by-one test adds it, into moved, and as bits the pairs that have moved
-// their slack or more since last screened. Called, not inlined: the body that calls it is
-// built for the baseline too.
-[[gnu::target("arch=x86-64-v3")]] unsigned MovedEight(const int* pa, const int* pb,
-                                                      const float* travel, const float* base,
-                                                      const float* slack, float* moved) {
-  const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa));
-  const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb));
-  const __m256i one = _mm256_set1_epi32(1);
-  __m256 sum = _mm256_i32gather_ps(travel, a, 4);
-  sum = _mm256_add_ps(sum, _mm256_i32gather_ps(travel, _mm256_add_epi32(a, one), 4));
-  sum = _mm256_add_ps(sum, _mm256_i32gather_ps(travel, b, 4));
-  sum = _mm256_add_ps(sum, _mm256_i32gather_ps(travel, _mm256_add_epi32(b, one), 4));
-  _mm256_storeu_ps(moved, sum);
-  const __m256 since = _mm256_sub_ps(sum, _mm256_loadu_ps(base));
-  const __m256 still = _mm256_cmp_ps(since, _mm256_loadu_ps(slack), _CMP_LT_OQ);
-  return ~static_cast<unsigned>(_mm256_movemask_ps(still)) & 0xffu;
+// The wide build's eight-pair passes, with the processor's gathers. Each is called, not
+// inlined (the bodies that call them are built for the baseline too), and does the same
+// operations in the same order as the one-pair code beside it, so the bits are the same.
+namespace wide {
+
+using V8 = __m256;
+using I8v = __m256i;
+
+[[gnu::target("arch=x86-64-v3")]] inline V8 Gather(const float* p, I8v i) {
+  return _mm256_i32gather_ps(p, i, 4);
 }
+[[gnu::target("arch=x86-64-v3")]] inline I8v GatherInt(const int* p, I8v i) {
+  return _mm256_i32gather_epi32(p, i, 4);
+}
+struct V3 {
+  V8 x, y, z;
+};
+// Point i (solver index) of x as lanes: its three floats at 3i.
+[[gnu::target("arch=x86-64-v3")]] inline V3 GatherPoint(const float* x, I8v i3) {
+  const I8v one = _mm256_set1_epi32(1);
+  return {Gather(x, i3), Gather(x, _mm256_add_epi32(i3, one)),
+          Gather(x, _mm256_add_epi32(i3, _mm256_add_epi32(one, one)))};
+}
+// The segments from point i[l] to i[l] + 1 of eight pairs as lanes, without gathers (slow on
+// some processors): each segment's six floats read as two overlapping fours (x, y, z, next x;
+// last z, next x, y, z), which never reach past it, two segments to a vector, transposed.
+[[gnu::target("arch=x86-64-v3")]] inline void LoadSegments(const float* x, const int* i, V3& p,
+                                                           V3& q) {
+  __m256 r[4], u[4];
+  for (int l = 0; l < 4; ++l) {
+    const float* lo = x + 3 * i[l];
+    const float* hi = x + 3 * i[l + 4];
+    r[l] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(lo)), _mm_loadu_ps(hi), 1);
+    u[l] =
+        _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(lo + 2)), _mm_loadu_ps(hi + 2), 1);
+  }
+  const __m256 r01 = _mm256_unpacklo_ps(r[0], r[1]), r23 = _mm256_unpacklo_ps(r[2], r[3]);
+  const __m256 r01h = _mm256_unpackhi_ps(r[0], r[1]), r23h = _mm256_unpackhi_ps(r[2], r[3]);
+  const __m256 u01h = _mm256_unpackhi_ps(u[0], u[1]), u23h = _mm256_unpackhi_ps(u[2], u[3]);
+  p = {_mm256_shuffle_ps(r01, r23, 0x44), _mm256_shuffle_ps(r01, r23, 0xEE),
+       _mm256_shuffle_ps(r01h, r23h, 0x44)};
+  q = {_mm256_shuffle_ps(r01h, r23h, 0xEE), _mm256_shuffle_ps(u01h, u23h, 0x44),
+       _mm256_shuffle_ps(u01h, u23h, 0xEE)};
+}
+[[gnu::target("arch=x86-64-v3")]] inline I8v Times3(I8v i) {
+  return _mm256_add_epi32(_mm256_add_epi32(i, i), i);
+}
+[[gnu::target("arch=x86-64-v3")]] inline V3 Sub(const V3& a, const V3& b) {
+  return {_mm256_sub_ps(a.x, b.x), _mm256_sub_ps(a.y, b.y), _mm256_sub_ps(a.z, b.z)};
+}
+[[gnu::target("arch=x86-64-v3")]] inline V3 Add(const V3& a, const V3& b) {
+  return {_mm256_add_ps(a.x, b.x), _mm256_add_ps(a.y, b.y), _mm256_add_ps(a.z, b.z)};
+}
+[[gnu::target("arch=x86-64-v3")]] inline V3 Mul(const V3& a, V8 s) {
+  return {_mm256_mul_ps(a.x, s), _mm256_mul_ps(a.y, s), _mm256_mul_ps(a.z, s)};
+}
+// (x x + y y) + z z, as glm::dot and the lanes' Dot add them.
+[[gnu::target("arch=x86-64-v3")]] inline V8 Dot(const V3& a, const V3& b) {
+  return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a.x, b.x), _mm256_mul_ps(a.y, b.y)),
+                       _mm256_mul_ps(a.z, b.z));
+}
+// v < 0 ? 0 : (1 < v ? 1 : v), NaN kept, as the lanes' Clamp01.
+[[gnu::target("arch=x86-64-v3")]] inline V8 Clamp01(V8 v) {
+  const V8 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+  const V8 up = _mm256_blendv_ps(v, one, _mm256_cmp_ps(one, v, _CMP_LT_OQ));
+  return _mm256_blendv_ps(up, zero, _mm256_cmp_ps(v, zero, _CMP_LT_OQ));
+}
+[[gnu::target("arch=x86-64-v3")]] inline V8 Lt(V8 a, V8 b) {
+  return _mm256_cmp_ps(a, b, _CMP_LT_OQ);
+}
+[[gnu::target("arch=x86-64-v3")]] inline unsigned Bits(V8 m) {
+  return static_cast<unsigned>(_mm256_movemask_ps(m));
+}
+[[gnu::target("arch=x86-64-v3")]] inline void Put(float* p, V8 v) {
+  _mm256_storeu_ps(p, v);
+}
+[[gnu::target("arch=x86-64-v3")]] inline void Put(float* p, const V3& v) {
+  _mm256_storeu_ps(p, v.x);
+  _mm256_storeu_ps(p + 8, v.y);
+  _mm256_storeu_ps(p + 16, v.z);
+}
+
+// The gap between two segments' spans on one axis, as the one-by-one screen takes it:
+// std::min(p, q) is _mm256_min_ps(q, p) and std::max(p, q) is _mm256_max_ps(q, p), NaN and all.
+[[gnu::target("arch=x86-64-v3")]] inline V8 AxisGap(V8 a0, V8 a1, V8 b0, V8 b1) {
+  const V8 minA = _mm256_min_ps(a1, a0), maxA = _mm256_max_ps(a1, a0);
+  const V8 minB = _mm256_min_ps(b1, b0), maxB = _mm256_max_ps(b1, b0);
+  return _mm256_max_ps(_mm256_sub_ps(minB, maxA), _mm256_sub_ps(minA, maxB));
+}
+
+// The travel test and box screen of eight active pairs from `at`: into moved each one's
+// particles' summed travel (as the one-by-one test adds it), into gap the gap between its
+// segments' boxes less its reach; returned, as bits, the pairs due a screen.
+[[gnu::target("arch=x86-64-v3")]] unsigned ScreenEight(const float* x, const int* pa, const int* pb,
+                                                       const int* act, const float* pr,
+                                                       float margin, const float* travel,
+                                                       const float* base, const float* slack,
+                                                       float* moved, float* gap) {
+  const I8v a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa));
+  const I8v b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb));
+  const I8v one = _mm256_set1_epi32(1);
+  const I8v a1 = _mm256_add_epi32(a, one), b1 = _mm256_add_epi32(b, one);
+  V8 sum = Gather(travel, a);
+  sum = _mm256_add_ps(sum, Gather(travel, a1));
+  sum = _mm256_add_ps(sum, Gather(travel, b));
+  sum = _mm256_add_ps(sum, Gather(travel, b1));
+  const V8 since = _mm256_sub_ps(sum, _mm256_loadu_ps(base));
+  const unsigned due = ~Bits(Lt(since, _mm256_loadu_ps(slack))) & 0xffu;
+  if (!due) return 0;
+  Put(moved, sum);
+  V3 A0, A1, B0, B1;
+  LoadSegments(x, pa, A0, A1);
+  LoadSegments(x, pb, B0, B1);
+  const V8 gx = AxisGap(A0.x, A1.x, B0.x, B1.x);
+  const V8 gy = AxisGap(A0.y, A1.y, B0.y, B1.y);
+  const V8 gz = AxisGap(A0.z, A1.z, B0.z, B1.z);
+  const V8 R = Gather(pr, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(act)));
+  const V8 g = _mm256_max_ps(_mm256_max_ps(gz, gy), gx);
+  Put(gap, _mm256_sub_ps(g, _mm256_add_ps(R, _mm256_set1_ps(margin))));
+  return due;
+}
+
+// Eight screened pairs measured (the lanes' closest points, as MeasureFour) and, for a pair
+// already within reach, judged (as MeasureOne): its side, depth and normal.
+struct Judged {
+  float s[8], t[8], d[24], C[8], n[24], outSlack[8];
+  unsigned odd, out, lower, touching, above;
+};
+[[gnu::target("arch=x86-64-v3")]] void MeasureEight(const float* x, const int* pa, const int* pb,
+                                                    const int* act, const int* slots,
+                                                    const float* ref, const float* pr,
+                                                    const float* pmin, float margin, float floor,
+                                                    Judged& out) {
+  const I8v slot = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(slots));
+  int ia[8], ib[8];
+  for (int l = 0; l < 8; ++l) {
+    ia[l] = pa[slots[l]];
+    ib[l] = pb[slots[l]];
+  }
+  V3 p1, q1, p2, q2;
+  LoadSegments(x, ia, p1, q1);
+  LoadSegments(x, ib, p2, q2);
+  const V3 d1 = Sub(q1, p1), d2 = Sub(q2, p2), r = Sub(p1, p2);
+  const V8 a = Dot(d1, d1), e = Dot(d2, d2), f = Dot(d2, r), c = Dot(d1, r), b = Dot(d1, d2);
+  const V8 denom = _mm256_sub_ps(_mm256_mul_ps(a, e), _mm256_mul_ps(b, b));
+  V8 s = Clamp01(_mm256_div_ps(_mm256_sub_ps(_mm256_mul_ps(b, f), _mm256_mul_ps(c, e)), denom));
+  const V8 tu = _mm256_div_ps(_mm256_add_ps(_mm256_mul_ps(b, s), f), e);
+  const V8 t = Clamp01(tu);
+  const V8 se = Clamp01(_mm256_div_ps(_mm256_sub_ps(_mm256_mul_ps(b, t), c), a));
+  const V8 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+  s = _mm256_blendv_ps(s, se, _mm256_or_ps(Lt(tu, zero), Lt(one, tu)));
+  const V3 d = Sub(Add(p1, Mul(d1, s)), Add(p2, Mul(d2, t)));
+  const V8 eps = _mm256_set1_ps(1e-12f);
+  const V8 odd = _mm256_or_ps(
+      _mm256_or_ps(_mm256_cmp_ps(a, eps, _CMP_LE_OQ), _mm256_cmp_ps(e, eps, _CMP_LE_OQ)),
+      _mm256_cmp_ps(denom, _mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(1e-6f), a), e), _CMP_NGT_UQ));
+  Put(out.s, s);
+  Put(out.t, t);
+  Put(out.d, d);
+  out.odd = Bits(odd);
+
+  const I8v k = GatherInt(act, slot), k3 = Times3(k);
+  const V3 rf = GatherPoint(ref, k3);
+  const V8 R = Gather(pr, k);
+  const V8 reach = _mm256_add_ps(R, _mm256_set1_ps(margin));
+  const V8 d2s = Dot(d, d);
+  const V8 right =
+      _mm256_and_ps(_mm256_cmp_ps(Dot(d, rf), zero, _CMP_GE_OQ), Lt(_mm256_set1_ps(1e-14f), d2s));
+  const V8 outOfReach =
+      _mm256_and_ps(right, _mm256_cmp_ps(d2s, _mm256_mul_ps(reach, reach), _CMP_GE_OQ));
+  const V8 len = _mm256_sqrt_ps(d2s);
+  Put(out.outSlack, _mm256_sub_ps(len, reach));
+  // The right side: along d. The wrong one: back along the reference, normalised as glm does.
+  const V3 nRight = Mul(d, _mm256_div_ps(one, len));
+  const V3 nWrong = Mul(rf, _mm256_div_ps(one, _mm256_sqrt_ps(Dot(rf, rf))));
+  const V3 n{_mm256_blendv_ps(nWrong.x, nRight.x, right),
+             _mm256_blendv_ps(nWrong.y, nRight.y, right),
+             _mm256_blendv_ps(nWrong.z, nRight.z, right)};
+  const V8 C = _mm256_blendv_ps(_mm256_sub_ps(Dot(d, nWrong), R), _mm256_sub_ps(len, R), right);
+  Put(out.C, C);
+  Put(out.n, n);
+  out.out = Bits(outOfReach);
+  out.lower = Bits(Lt(C, Gather(pmin, k)));
+  out.touching = Bits(Lt(C, zero));
+  out.above = Bits(Lt(_mm256_set1_ps(floor), C));
+}
+
+// Eight near pairs' ends of a substep (as SettleRun): which are on the wrong side, which keep
+// d as their reference.
+[[gnu::target("arch=x86-64-v3")]] void SettleEight(const float* x, const int* ks, const int* pa,
+                                                   const int* pb, const float* ps, const float* pt,
+                                                   const float* pr, const float* ref, float* d,
+                                                   unsigned& wrong, unsigned& keep) {
+  const I8v k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ks));
+  int ia[8], ib[8];
+  for (int l = 0; l < 8; ++l) {
+    ia[l] = pa[ks[l]];
+    ib[l] = pb[ks[l]];
+  }
+  V3 p1, q1, p2, q2;
+  LoadSegments(x, ia, p1, q1);
+  LoadSegments(x, ib, p2, q2);
+  const V8 s = Gather(ps, k), t = Gather(pt, k), R = Gather(pr, k);
+  const V3 rf = GatherPoint(ref, Times3(k));
+  const V3 dv = Sub(Add(p1, Mul(Sub(q1, p1), s)), Add(p2, Mul(Sub(q2, p2), t)));
+  Put(d, dv);
+  wrong = Bits(Lt(Dot(dv, rf), _mm256_setzero_ps()));
+  keep = Bits(Lt(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(0.25f), R), R), Dot(dv, dv)));
+}
+
+}  // namespace wide
 #endif
 
 }  // namespace
@@ -154,10 +346,29 @@ inline bool SolverCore::Settle(std::size_t k, const glm::vec3* x) {
 // Settles pairs ks[0, n), four side by side: the closest points and the sides in the lanes
 // (the same operations as Settle), the rare ones on the wrong side one by one. Each pair's
 // settling touches only that pair, so the order does not matter.
+template <int W>
 [[gnu::always_inline]] inline std::int64_t SolverCore::SettleRun(const int* ks, std::size_t n,
                                                                  const glm::vec3* x) {
   std::int64_t crossed = 0;
   std::size_t i = 0;
+#if RG_ROPE_WIDE
+  if constexpr (W == 2)
+    for (; i + 8 <= n; i += 8) {
+      float d[24];
+      unsigned wrong, keep;
+      wide::SettleEight(&x[0].x, ks + i, pairA_.data(), pairB_.data(), pairS_.data(), pairT_.data(),
+                        pairR_.data(), &pairRef_[0].x, d, wrong, keep);
+      for (int l = 0; l < 8; ++l) {
+        const std::size_t k = static_cast<std::size_t>(ks[i + static_cast<std::size_t>(l)]);
+        if ((wrong >> l) & 1u) {
+          crossed += Settle(k, x) ? 1 : 0;
+          continue;
+        }
+        pairState_[k] &= static_cast<std::uint8_t>(~kCrossed);
+        if ((keep >> l) & 1u) pairRef_[k] = glm::vec3(d[l], d[8 + l], d[16 + l]);
+      }
+    }
+#endif
   for (; i + 4 <= n; i += 4) {
     int ia[4], ib[4];
     float sv[4], tv[4], rv[4], refv[3][4];
@@ -200,7 +411,8 @@ void SolverCore::SettleNear(const glm::vec3* x) {
   const std::size_t runs = Units(near_.size(), kPairRun);
   if (runs_.size() < runs) runs_.resize(runs);
   SpreadUnits(near_.size(), kPairRun, [&](std::size_t r, std::size_t begin, std::size_t end) {
-    runs_[r].crossed = SettleRun(near_.data() + begin, end - begin, x);
+    runs_[r].crossed = lanes::Wide() ? SettleRun<2>(near_.data() + begin, end - begin, x)
+                                     : SettleRun<1>(near_.data() + begin, end - begin, x);
   });
   for (std::size_t r = 0; r < runs; ++r)
     passThroughs_ += runs_[r].crossed;
@@ -267,8 +479,8 @@ template <int W>
   if (!first) {
     const auto from = std::lower_bound(near_.begin(), near_.end(), activePairs_[begin]);
     const auto to = std::upper_bound(from, near_.end(), activePairs_[end - 1]);
-    out.crossed = SettleRun(near_.data() + (from - near_.begin()),
-                            static_cast<std::size_t>(to - from), xp_.data());
+    out.crossed = SettleRun<W>(near_.data() + (from - near_.begin()),
+                               static_cast<std::size_t>(to - from), xp_.data());
   }
   out.near.clear();
   out.touching.clear();
@@ -313,11 +525,17 @@ template <int W>
 #if RG_ROPE_WIDE
   if constexpr (W == 2)
     for (; at + 8 <= end; at += 8) {
-      float moved[8];
-      for (unsigned due = MovedEight(pa + at, pb + at, travel, base + at, slack + at, moved); due;
-           due &= due - 1) {
-        const int l = __builtin_ctz(due);
-        screen(at + static_cast<std::size_t>(l), moved[l]);
+      float moved[8], gap[8];
+      for (unsigned due = wide::ScreenEight(&x[0].x, pa + at, pb + at, act + at, pr, margin, travel,
+                                            base + at, slack + at, moved, gap);
+           due; due &= due - 1) {
+        const std::size_t i = at + static_cast<std::size_t>(__builtin_ctz(due));
+        base[i] = moved[i - at];
+        slack[i] = gap[i - at];
+        if (gap[i - at] > 0.0f)
+          state[act[i]] = 0;
+        else
+          screenedOut[m++] = static_cast<int>(i);
       }
     }
 #endif
@@ -328,6 +546,50 @@ template <int W>
     screen(at, moved);
   }
   const int* const screened = screenedOut;
+#if RG_ROPE_WIDE
+  if constexpr (W == 2) {
+    const float floor = std::max(def_.contactFloor, 0.0f);
+    for (std::size_t g = 0; g < m; g += 8) {
+      const std::size_t lanes = std::min<std::size_t>(8, m - g);
+      int slots[8];
+      for (std::size_t l = 0; l < 8; ++l)
+        slots[l] = screened[g + std::min(l, lanes - 1)];
+      wide::Judged j;
+      wide::MeasureEight(&x[0].x, pa, pb, act, slots, &pairRef_[0].x, pr, pairMin_.data(), margin,
+                         floor, j);
+      for (std::size_t l = 0; l < lanes; ++l) {
+        const std::size_t slot = static_cast<std::size_t>(slots[l]);
+        const std::size_t k = static_cast<std::size_t>(act[slot]);
+        glm::vec3 d(j.d[l], j.d[8 + l], j.d[16 + l]);
+        float ps = j.s[l], pt = j.t[l];
+        if ((j.odd >> l) & 1u) MeasureOdd(x, pa[slot], pb[slot], ps, pt, d);
+        if (((j.odd >> l) & 1u) || !(state[k] & kNear)) {
+          MeasureOne(k, slot, ps, pt, d, out);
+          continue;
+        }
+        // Within reach already: judged in the lanes, as MeasureOne would.
+        pairS_[k] = ps;
+        pairT_[k] = pt;
+        if ((j.out >> l) & 1u) {
+          slack[slot] = j.outSlack[l];
+          state[k] = 0;
+          continue;
+        }
+        out.near.push_back(static_cast<int>(k));
+        const float C = j.C[l];
+        if ((j.lower >> l) & 1u) {
+          pairMin_[k] = C;
+          pairMinN_[k] = glm::vec3(j.n[l], j.n[8 + l], j.n[16 + l]);
+        }
+        if ((j.touching >> l) & 1u)
+          out.touching.push_back(static_cast<int>(k));
+        else if ((j.above >> l) & 1u)
+          slack[slot] = C - floor;
+      }
+    }
+    return;
+  }
+#endif
   // A batch of fours is measured before any is taken in, so the fours' long chains of
   // divisions overlap.
   constexpr std::size_t kBatch = 8;
