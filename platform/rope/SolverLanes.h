@@ -177,6 +177,18 @@ template <class V>
   Width<V>::Store(p + 8, stride, v.z);
 }
 
+// Rows r[0..3] of a four by four block as its columns c[0..3].
+[[gnu::always_inline]] inline void Transpose(const F4 (&r)[4], F4 (&c)[4]) {
+  const F4 lo01 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
+  const F4 lo23 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
+  const F4 hi01 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
+  const F4 hi23 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
+  c[0] = __builtin_shufflevector(lo01, lo23, 0, 1, 4, 5);
+  c[1] = __builtin_shufflevector(lo01, lo23, 2, 3, 6, 7);
+  c[2] = __builtin_shufflevector(hi01, hi23, 0, 1, 4, 5);
+  c[3] = __builtin_shufflevector(hi01, hi23, 2, 3, 6, 7);
+}
+
 // Whether any lane is set, for passes that most rows skip.
 [[gnu::always_inline]] inline bool Any(I4 m) {
 #if defined(__SSE__)

@@ -31,18 +31,6 @@ struct Measured {
   float s[4], t[4], dx[4], dy[4], dz[4];
 };
 
-// Rows r[0..3] of a four by four block as its columns c[0..3].
-[[gnu::always_inline]] inline void Transpose(const F4 (&r)[4], F4 (&c)[4]) {
-  const F4 lo01 = __builtin_shufflevector(r[0], r[1], 0, 4, 1, 5);
-  const F4 lo23 = __builtin_shufflevector(r[2], r[3], 0, 4, 1, 5);
-  const F4 hi01 = __builtin_shufflevector(r[0], r[1], 2, 6, 3, 7);
-  const F4 hi23 = __builtin_shufflevector(r[2], r[3], 2, 6, 3, 7);
-  c[0] = __builtin_shufflevector(lo01, lo23, 0, 1, 4, 5);
-  c[1] = __builtin_shufflevector(lo01, lo23, 2, 3, 6, 7);
-  c[2] = __builtin_shufflevector(hi01, hi23, 0, 1, 4, 5);
-  c[3] = __builtin_shufflevector(hi01, hi23, 2, 3, 6, 7);
-}
-
 // The segments from x[i[l]] to x[i[l] + 1] of four pairs, turned into lanes: each segment's six
 // floats are read as two overlapping fours (x, y, z, next x; and last z, next x, y, z), which
 // never reach past the segment, and transposed.

@@ -273,12 +273,24 @@ template <int W>
     StoreRowsAs(X + j * 12, 12, xi);
   }
 
-  // Out; boxes, rare, particle by particle.
+  // Out; boxes, rare, particle by particle. Without boxes, a row goes out as four columns of
+  // four floats, each running a float into its rope's next particle, which the next row writes.
   const bool hasBoxes = !boxes_.empty();
+  int columns = hasBoxes ? 0 : rows;  // rows whose every lane has a next particle
+  for (int l = 0; l < 4; ++l)
+    columns = std::min(columns, n[l] - 1);
+  for (int j = 0; j < columns; ++j) {
+    const F4 r[4] = {LoadLane(X + j * 12), LoadLane(X + j * 12 + 4), LoadLane(X + j * 12 + 8),
+                     F4{}};
+    F4 c[4];
+    Transpose(r, c);
+    for (int l = 0; l < 4; ++l)
+      std::memcpy(&x_[lo[l] + j], &c[l], sizeof c[l]);
+  }
   for (int l = 0; l < 4; ++l) {
     const Actor* rope = blk.rope[l];
     if (!rope) continue;
-    for (int j = 0; j < n[l]; ++j) {
+    for (int j = std::max(columns, 0); j < n[l]; ++j) {
       const int i = lo[l] + j;
       x_[i] = GetLane(X + j * 12, l);
       if (hasBoxes && w_[i] != 0.0f) {
