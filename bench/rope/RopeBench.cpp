@@ -1003,12 +1003,14 @@ BENCHMARK(BM_OursPile)
 
 }  // namespace
 
-// --scene a|b --frames N --ours-only [--baseline]: a fixed warm-up, then N frames of our solver
-// alone, and exit; under callgrind this gives the instructions a frame without timing noise.
+// --scene a|b --frames N --ours-only [--baseline] [--substeps S]: a fixed warm-up, then N frames
+// of our solver alone, and exit; under callgrind this gives the instructions a frame without
+// timing noise. --substeps runs the scene at another substep count (the game's scenes use 8).
 int OursOnly(int argc, char** argv) {
   std::string scene = "a";
   long frames = 600;
   int threads = 1;
+  int substeps = 0;  // the scene's own
   bool load = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -1022,14 +1024,17 @@ int OursOnly(int argc, char** argv) {
       threads = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
     else if (arg == "--load")
       load = true;
+    else if (arg == "--substeps" && i + 1 < argc)
+      substeps = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
   }
-  if ((scene != "a" && scene != "b") || frames < 0 || threads < 1) {
+  if ((scene != "a" && scene != "b") || frames < 0 || threads < 1 || substeps < 0) {
     std::fprintf(stderr,
                  "usage: bench_rope --ours-only [--scene a|b] [--frames N] [--threads T] [--load] "
-                 "[--baseline]\n");
+                 "[--baseline] [--substeps S]\n");
     return 2;
   }
-  const Scene s = scene == "a" ? SceneA() : Pile(10, 100, 10);
+  Scene s = scene == "a" ? SceneA() : Pile(10, 100, 10);
+  if (substeps > 0) s.substeps = substeps;
   Ours ours(s, false, threads);
   int frame = 0;
   for (int i = 0; i < 120; ++i)
@@ -1065,10 +1070,11 @@ int OursOnly(int argc, char** argv) {
       hash = (hash ^ b) * 1099511628211ull;
   }
   std::printf(
-      "ours %s (%s passes, %d thread%s%s): %ld frames after 120 of warm-up, %.3f ms a frame "
-      "(mean), median %.3f, %d contacts, positions %016llx\n",
-      s.name, rope::lanes::Wide() ? "x86-64-v3" : "baseline", threads, threads == 1 ? "" : "s",
-      load ? ", machine loaded" : "", frames, frames > 0 ? ms / static_cast<double>(frames) : 0.0,
+      "ours %s (run at %d substeps, %s passes, %d thread%s%s): %ld frames after 120 of warm-up, "
+      "%.3f ms a frame (mean), median %.3f, %d contacts, positions %016llx\n",
+      s.name, s.substeps, rope::lanes::Wide() ? "x86-64-v3" : "baseline", threads,
+      threads == 1 ? "" : "s", load ? ", machine loaded" : "", frames,
+      frames > 0 ? ms / static_cast<double>(frames) : 0.0,
       frames > 0 ? Percentile(times, 0.5) : 0.0, ours.Solver().Stats().contacts,
       static_cast<unsigned long long>(hash));
   return 0;

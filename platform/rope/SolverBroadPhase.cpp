@@ -250,20 +250,8 @@ bool SolverCore::SweepPairs() {
       sweepOrder_[q] = static_cast<int>(q);
   }
   sweepKey_.resize(nSeg);
-  segPhase_.resize(nSeg);
-  // Along the sweep's axis two boxes met in the sweep overlap by their order; the other two
-  // axes' bounds, four a segment.
-  sweepCross_.resize(nSeg * 4);
-  const int u = (axis + 1) % 3, w = (axis + 2) % 3;
-  for (std::size_t q = 0; q < nSeg; ++q) {
+  for (std::size_t q = 0; q < nSeg; ++q)
     sweepKey_[q] = segMin_[q][axis];
-    segPhase_[q] = owner_[segs_[q]]->phase_;
-    float* c = &sweepCross_[q * 4];
-    c[0] = segMin_[q][u];
-    c[1] = segMax_[q][u];
-    c[2] = segMin_[q][w];
-    c[3] = segMax_[q][w];
-  }
   int* const order = sweepOrder_.data();
   const float* const key = sweepKey_.data();
   for (std::size_t q = 1; q < nSeg; ++q) {
@@ -273,24 +261,31 @@ bool SolverCore::SweepPairs() {
       order[r] = order[r - 1];
     order[r] = v;
   }
-  // What the sweep reads of each segment, in sweep order, so it reads memory in order.
+  // What the sweep reads of each segment, in sweep order, so it reads memory in order: along
+  // the sweep's axis two boxes met in the sweep overlap by their order; across it, the other
+  // two axes' bounds.
   constexpr std::size_t kPad = 8;  // the widest vector's lanes
   sweepStride_ = nSeg + kPad;
-  sweepRows_.assign(kSweepRows * sweepStride_, kInf);  // padding meets nothing
-  sweepPhase_.assign(sweepStride_, 0);
+  const std::size_t st = sweepStride_;
+  sweepRows_.resize(kSweepRows * st);
+  sweepPhase_.resize(st);
   sweepSeg_.resize(nSeg);
   float* const rows = sweepRows_.data();
-  const std::size_t st = sweepStride_;
+  for (std::size_t row = 0; row < kSweepRows; ++row)  // padding meets nothing
+    std::fill(rows + row * st + nSeg, rows + (row + 1) * st, kInf);
+  std::fill(sweepPhase_.begin() + static_cast<std::ptrdiff_t>(nSeg), sweepPhase_.end(), 0);
+  const int u = (axis + 1) % 3, w = (axis + 2) % 3;
   for (std::size_t q = 0; q < nSeg; ++q) {
     const std::size_t a = static_cast<std::size_t>(order[q]);
-    const float* const c = &sweepCross_[a * 4];
+    const glm::vec3& sLo = segMin_[a];
+    const glm::vec3& sHi = segMax_[a];
     rows[kSweepKey * st + q] = key[a];
-    rows[kSweepEnd * st + q] = segMax_[a][axis];
-    rows[kSweepLoU * st + q] = c[0];
-    rows[kSweepHiU * st + q] = c[1];
-    rows[kSweepLoW * st + q] = c[2];
-    rows[kSweepHiW * st + q] = c[3];
-    sweepPhase_[q] = segPhase_[a];
+    rows[kSweepEnd * st + q] = sHi[axis];
+    rows[kSweepLoU * st + q] = sLo[u];
+    rows[kSweepHiU * st + q] = sHi[u];
+    rows[kSweepLoW * st + q] = sLo[w];
+    rows[kSweepHiW * st + q] = sHi[w];
+    sweepPhase_[q] = owner_[segs_[a]]->phase_;
     sweepSeg_[q] = static_cast<int>(a);
   }
   bool within = true;

@@ -198,8 +198,8 @@ class SolverCore {
   std::vector<int> chunkRange_;                 // per chunk and range: where its entries go
   std::vector<int> rangeStart_;
   std::vector<int> segRunEnd_;              // one past the last segment of the same rope
-  std::vector<int> sweepOrder_, segPhase_;  // the sweep's segment order, kept between steps
-  std::vector<float> sweepKey_, sweepCross_;
+  std::vector<int> sweepOrder_;  // the sweep's segment order, kept between steps
+  std::vector<float> sweepKey_;
   // What the sweep reads of each segment, in sweep order, a row per field (kSweep* rows of
   // sweepStride_ floats, padded past the last segment so a vector never reads past the end):
   // the bounds along the sweep's axis and across it; the phases and segments beside them.
