@@ -24,6 +24,11 @@ using segments::RightSide;
 
 namespace {
 
+// The gap between a pair's boxes grows by no more than its four particles' travel since it was
+// taken. Boxes last this far inside each other (a margin for rounding) after that growth still
+// overlap: the pair goes on to be measured without the boxes being taken again.
+constexpr float kSureOverlap = 1e-3f;
+
 // Four pairs side by side in the vector lanes, the same operations in the same order as
 // ClosestParams, so the result is the same to the bit. Degenerate and parallel pairs, rare,
 // take the scalar path.
@@ -189,7 +194,7 @@ struct V3 {
                                                        const int* act, const float* pr,
                                                        float margin, const float* travel,
                                                        const float* base, const float* slack,
-                                                       float* moved, float* gap) {
+                                                       bool first, float* moved, float* gap) {
   const I8v a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa));
   const I8v b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb));
   const I8v one = _mm256_set1_epi32(1);
@@ -202,6 +207,12 @@ struct V3 {
   const unsigned due = ~Bits(Lt(since, _mm256_loadu_ps(slack))) & 0xffu;
   if (!due) return 0;
   Put(moved, sum);
+  // Boxes deep in each other stay so (see kSureOverlap): only the others are measured.
+  const V8 bound = _mm256_add_ps(_mm256_loadu_ps(slack), since);
+  const unsigned sure =
+      first ? 0u : Bits(_mm256_cmp_ps(bound, _mm256_set1_ps(-kSureOverlap), _CMP_LE_OQ));
+  Put(gap, bound);
+  if (!(due & ~sure)) return due;
   V3 A0, A1, B0, B1;
   LoadSegments(x, pa, A0, A1);
   LoadSegments(x, pb, B0, B1);
@@ -210,7 +221,9 @@ struct V3 {
   const V8 gz = AxisGap(A0.z, A1.z, B0.z, B1.z);
   const V8 R = Gather(pr, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(act)));
   const V8 g = _mm256_max_ps(_mm256_max_ps(gz, gy), gx);
-  Put(gap, _mm256_sub_ps(g, _mm256_add_ps(R, _mm256_set1_ps(margin))));
+  const V8 measured = _mm256_sub_ps(g, _mm256_add_ps(R, _mm256_set1_ps(margin)));
+  const V8 keep = _mm256_cmp_ps(bound, _mm256_set1_ps(-kSureOverlap), _CMP_LE_OQ);
+  Put(gap, first ? measured : _mm256_blendv_ps(measured, bound, keep));
   return due;
 }
 
@@ -488,6 +501,13 @@ template <int W>
   // A pair whose particles have moved far enough since it was last screened: is it still out
   // of reach by the gap between the two segments' boxes?
   auto screen = [&](std::size_t i, float moved) {
+    const float bound = slack[i] + (moved - base[i]);
+    base[i] = moved;
+    if (!first && bound <= -kSureOverlap) {
+      slack[i] = bound;
+      screenedOut[m++] = static_cast<int>(i);
+      return;
+    }
     const int a = pa[i], b = pb[i];
     const std::size_t k = static_cast<std::size_t>(act[i]);
     const glm::vec3& a0 = x[a];
@@ -501,7 +521,6 @@ template <int W>
     const float gz = std::max(std::min(a0.z, a1.z) - std::max(b0.z, b1.z),
                               std::min(b0.z, b1.z) - std::max(a0.z, a1.z));
     const float gap = std::max(gx, std::max(gy, gz)) - (pr[k] + margin);
-    base[i] = moved;
     slack[i] = gap;
     if (gap > 0.0f) {
       state[k] = 0;
@@ -515,7 +534,7 @@ template <int W>
     for (; at + 8 <= end; at += 8) {
       float moved[8], gap[8];
       for (unsigned due = wide::ScreenEight(&x[0].x, pa + at, pb + at, act + at, pr, margin, travel,
-                                            base + at, slack + at, moved, gap);
+                                            base + at, slack + at, first, moved, gap);
            due; due &= due - 1) {
         const std::size_t i = at + static_cast<std::size_t>(__builtin_ctz(due));
         base[i] = moved[i - at];
