@@ -254,6 +254,31 @@ std::uint64_t RunPileScene() {
   return HashPositions(solver);
 }
 
+// Pairs the wide build's lanes hand back to the one-pair code: parallel ropes side by side, a
+// rope of coincident particles dropped on them, and a rope swept fast across them (sides lost
+// and settled again).
+std::uint64_t RunOddPairsScene() {
+  Solver solver;
+  solver.Ground({});
+  AddRope(solver, {-0.5f, 0.05f, 0}, {0.5f, 0.05f, 0}, 20, 0.05f, 0, true, true);
+  AddRope(solver, {-0.5f, 0.05f, 0.09f}, {0.5f, 0.05f, 0.09f}, 20, 0.05f, 1, true, true);
+  Actor& point = solver.AddActor("Point");
+  point.Phase(2);
+  point.AssignBlueprint(std::make_shared<const Blueprint>(
+      std::vector<glm::vec3>(3, glm::vec3(0.1f, 0.3f, 0.05f)), 3, 0.05f,
+      std::vector<ParticleGroup>{{"start", {0}}, {"end", {2}}}));
+  auto sweep =
+      AddRope(solver, {-0.3f, 0.12f, -0.6f}, {0.3f, 0.12f, -0.6f}, 20, 0.03f, 3, true, true);
+  for (int step = 0; step < 120; ++step) {
+    const float z = -0.6f + 0.04f * static_cast<float>(std::min(step, 40));
+    sweep.start->Target(Pose{{-0.3f, 0.12f, z}, {}});
+    sweep.end->Target(Pose{{0.3f, 0.12f, z}, {}});
+    solver.Step(kDt);
+  }
+  EXPECT_TRUE(AllFinite(solver));
+  return HashPositions(solver);
+}
+
 // The x86-64-v3 build of the hot passes and the baseline one give the same bits.
 TEST(RopeSolver, TheWideAndTheBaselinePassesGiveTheSameBits) {
   if (!lanes::WideAvailable()) GTEST_SKIP() << "this processor has no x86-64-v3";
@@ -262,11 +287,12 @@ TEST(RopeSolver, TheWideAndTheBaselinePassesGiveTheSameBits) {
   } restore;
   lanes::ForceBaseline(true);
   ASSERT_FALSE(lanes::Wide());
-  const std::uint64_t golden = RunGoldenScene(), pile = RunPileScene();
+  const std::uint64_t golden = RunGoldenScene(), pile = RunPileScene(), odd = RunOddPairsScene();
   lanes::ForceBaseline(false);
   ASSERT_TRUE(lanes::Wide());
   EXPECT_EQ(RunGoldenScene(), golden);
   EXPECT_EQ(RunPileScene(), pile);
+  EXPECT_EQ(RunOddPairsScene(), odd);
 }
 
 // Ropes are stepped several side by side: a rope of any length, pinned or not, on the board

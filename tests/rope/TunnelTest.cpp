@@ -1,7 +1,9 @@
 #include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/rope/SolverCore.h"  // which build of the passes runs
 #include "tests/rope/RopeScene.h"
 
 namespace rope {
@@ -10,6 +12,7 @@ namespace {
 using testing::AddRope;
 using testing::AllFinite;
 using testing::Penetration;
+using testing::PinnedRope;
 
 constexpr float kDt = 1.0f / 60.0f;
 
@@ -165,6 +168,35 @@ TEST(RopeTunnel, ShortenedRopeSlidesBackOverTheOneBelow) {
   // It ends wholly on its anchor's side.
   for (int i = 0; i < top.actor->ParticleCount(); ++i)
     EXPECT_LT(top.actor->Position(i).z, 0.0f);
+}
+
+// The solver's own count: ropes held at both ends and carried straight through another held
+// rope cannot be stopped (nothing can give), and each such pair counts once, on either build
+// of the passes. Ten pairs, so the count goes through the passes that take eight at a time.
+TEST(RopeTunnel, APassThroughNothingCanStopIsCountedOncePerPair) {
+  for (const bool baseline : {false, true}) {
+    struct Restore {
+      ~Restore() { lanes::ForceBaseline(false); }
+    } restore;
+    lanes::ForceBaseline(baseline);
+    Solver solver;
+    AddRope(solver, {-0.5f, 0.1f, 0}, {0.5f, 0.1f, 0}, 2, 0.02f, 0, true, true);
+    std::vector<PinnedRope> crossing;
+    for (int i = 0; i < 10; ++i) {
+      const float x = -0.45f + 0.1f * static_cast<float>(i);
+      crossing.push_back(
+          AddRope(solver, {x, 0.2f, -0.3f}, {x, 0.2f, 0.3f}, 2, 0.02f, 1 + i, true, true));
+    }
+    solver.Step(kDt);
+    for (PinnedRope& r : crossing) {
+      const float x = r.actor->Position(0).x;
+      r.start->Target(Pose{{x, -0.1f, -0.3f}, {}});
+      r.end->Target(Pose{{x, -0.1f, 0.3f}, {}});
+    }
+    for (int i = 0; i < 3; ++i)
+      solver.Step(kDt);
+    EXPECT_EQ(solver.PassThroughs(), 10) << (baseline ? "baseline" : "wide") << " passes";
+  }
 }
 
 }  // namespace
