@@ -138,27 +138,33 @@ template <int W>
       PutLane(X + j * 12, l, x_[lo[l] + j]);
   }
 
-  // Predict. The velocity of the substep before is taken here rather than in a pass of its own.
-  // Rows that depend on no other row go W at a time (rows is even).
-  const R3 gh = Splat<V>(def_.gravity * h);
-  const V vmaxW = Wd::Both(vmax);
-  const V vmax2 = vmaxW * vmaxW;
-  for (int j = 0; j < rows; j += W) {
-    const R3 xi = LoadRowsAs<V>(X + j * 12, 12);
-    R3 vi = first ? LoadRowsAs<V>(VL + j * 12, 12) : (xi - LoadRowsAs<V>(XP + j * 12, 12)) * invH;
-    StoreRowsAs(XP + j * 12, 12, xi);
-    vi = (vi + gh) * damp;
-    const V s2 = Dot(vi, vi);
-    const M fast = s2 > vmax2;
-    if (Any(fast)) vi = Select(fast, vi * (vmaxW / Sqrt(s2)), vi);
-    StoreRowsAs(X + j * 12, 12, Select(Wd::Load(F + j * 16, 16) != 0.0f, xi + vi * h, xi));
-  }
+  // The pins' places for this substep first: predicting leaves a held particle where it is.
   for (int l = 0; l < 4; ++l) {
     const Actor* rope = blk.rope[l];
     if (!rope) continue;
     for (int p = rope->pinFirst_; p < rope->pinFirst_ + rope->pinCount_; ++p)
       PutLane(X + (pinIndex_[p] - lo[l]) * 12, l, Lerp(pinStart_[p], pinEnd_[p], alpha));
   }
+
+  // Predict, row by row, just before the stretch sweep reaches the row: the sweep is one long
+  // chain of dependent steps, and a row's predicting, which depends on no other row, runs in
+  // its shadow. The velocity of the substep before is taken here rather than in a pass of its
+  // own.
+  const Four gh = Splat(def_.gravity * h);
+  const F4 vmax2 = vmax * vmax;
+  auto predict = [&](int j) {
+    float* const xr = X + j * 12;
+    const Four xi = LoadRow(xr);
+    Four vi = first ? LoadRow(VL + j * 12) : (xi - LoadRow(XP + j * 12)) * invH;
+    StoreRow(XP + j * 12, xi);
+    vi = (vi + gh) * damp;
+    const F4 s2 = Dot(vi, vi);
+    const I4 fast = s2 > vmax2;
+    if (Any(fast)) vi = Select(fast, vi * (vmax / Sqrt(s2)), vi);
+    const Four moved = Select(LoadLane(F + j * 16) != 0.0f, xi + vi * h, xi);
+    StoreRow(xr, moved);
+    return moved;
+  };
 
   // Stretch, zero compliance, swept from one end and then, next substep, from the other, so
   // neither end lags. Each sweep is one long chain of dependent steps, the four ropes' side by
@@ -175,26 +181,26 @@ template <int W>
     a = Select(on, a + corr * wa, a);
     b = Select(on, b - corr * wb, b);
   };
-  if (rows > 1) {
-    if (k % 2 == 0) {
-      Four a = LoadRow(X);
-      for (int j = 0; j + 1 < rows; ++j) {
-        Four b = LoadRow(X + (j + 1) * 12);
-        link(j, a, b);
-        StoreRow(X + j * 12, a);
-        a = b;
-      }
-      StoreRow(X + (rows - 1) * 12, a);
-    } else {
-      Four b = LoadRow(X + (rows - 1) * 12);
-      for (int j = rows - 2; j >= 0; --j) {
-        Four a = LoadRow(X + j * 12);
-        link(j, a, b);
-        StoreRow(X + (j + 1) * 12, b);
-        b = a;
-      }
-      StoreRow(X, b);
+  if (rows == 1) {
+    predict(0);
+  } else if (k % 2 == 0) {
+    Four a = predict(0);
+    for (int j = 0; j + 1 < rows; ++j) {
+      Four b = predict(j + 1);
+      link(j, a, b);
+      StoreRow(X + j * 12, a);
+      a = b;
     }
+    StoreRow(X + (rows - 1) * 12, a);
+  } else {
+    Four b = predict(rows - 1);
+    for (int j = rows - 2; j >= 0; --j) {
+      Four a = predict(j);
+      link(j, a, b);
+      StoreRow(X + (j + 1) * 12, b);
+      b = a;
+    }
+    StoreRow(X, b);
   }
 
   // Bending: the middle particle is drawn towards the centroid of its triple, in three
