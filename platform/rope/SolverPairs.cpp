@@ -141,6 +141,18 @@ struct V3 {
   q = {_mm256_shuffle_ps(r01h, r23h, 0xEE), _mm256_shuffle_ps(u01h, u23h, 0x44),
        _mm256_shuffle_ps(u01h, u23h, 0xEE)};
 }
+// The two segments of eight pairs, the pairs' segments found through pa[i[l]] and pb[i[l]].
+[[gnu::target("arch=x86-64-v3")]] inline void LoadPairs(const float* x, const int* pa,
+                                                        const int* pb, const int* i, V3& p1, V3& q1,
+                                                        V3& p2, V3& q2) {
+  int ia[8], ib[8];
+  for (int l = 0; l < 8; ++l) {
+    ia[l] = pa[i[l]];
+    ib[l] = pb[i[l]];
+  }
+  LoadSegments(x, ia, p1, q1);
+  LoadSegments(x, ib, p2, q2);
+}
 [[gnu::target("arch=x86-64-v3")]] inline I8v Times3(I8v i) {
   return _mm256_add_epi32(_mm256_add_epi32(i, i), i);
 }
@@ -239,14 +251,8 @@ struct Judged {
                                                     const float* pmin, float margin, float floor,
                                                     Judged& out) {
   const I8v slot = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(slots));
-  int ia[8], ib[8];
-  for (int l = 0; l < 8; ++l) {
-    ia[l] = pa[slots[l]];
-    ib[l] = pb[slots[l]];
-  }
   V3 p1, q1, p2, q2;
-  LoadSegments(x, ia, p1, q1);
-  LoadSegments(x, ib, p2, q2);
+  LoadPairs(x, pa, pb, slots, p1, q1, p2, q2);
   const V3 d1 = Sub(q1, p1), d2 = Sub(q2, p2), r = Sub(p1, p2);
   const V8 a = Dot(d1, d1), e = Dot(d2, d2), f = Dot(d2, r), c = Dot(d1, r), b = Dot(d1, d2);
   const V8 denom = _mm256_sub_ps(_mm256_mul_ps(a, e), _mm256_mul_ps(b, b));
@@ -299,14 +305,8 @@ struct Judged {
                                                    const float* pr, const float* ref, float* d,
                                                    unsigned& wrong, unsigned& keep) {
   const I8v k = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ks));
-  int ia[8], ib[8];
-  for (int l = 0; l < 8; ++l) {
-    ia[l] = pa[ks[l]];
-    ib[l] = pb[ks[l]];
-  }
   V3 p1, q1, p2, q2;
-  LoadSegments(x, ia, p1, q1);
-  LoadSegments(x, ib, p2, q2);
+  LoadPairs(x, pa, pb, ks, p1, q1, p2, q2);
   const V8 s = Gather(ps, k), t = Gather(pt, k), R = Gather(pr, k);
   const V3 rf = GatherPoint(ref, Times3(k));
   const V3 dv = Sub(Add(p1, Mul(Sub(q1, p1), s)), Add(p2, Mul(Sub(q2, p2), t)));
