@@ -197,7 +197,7 @@ class SolverCore {
   std::vector<std::size_t> segEntries_;         // entries per chunk of segments
   std::vector<int> chunkRange_;                 // per chunk and range: where its entries go
   std::vector<int> rangeStart_;
-  std::vector<int> segRunEnd_;              // one past the last segment of the same rope
+  std::vector<int> segRunEnd_;   // one past the last segment of the same rope
   std::vector<int> sweepOrder_;  // the sweep's segment order, kept between steps
   std::vector<float> sweepKey_;
   // What the sweep reads of each segment, in sweep order, a row per field (kSweep* rows of
