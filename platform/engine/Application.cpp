@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/Event.h"
 #include "platform/base/Guard.h"
-#include "platform/engine/Listeners.h"
 #include "platform/engine/Scene.h"
 
 namespace engine {
@@ -16,7 +16,7 @@ struct State {
   bool paused = false;
   RuntimePlatform platform = RuntimePlatform::Editor;
   SystemLanguage language = SystemLanguage::ChineseSimplified;
-  Listeners<bool> listeners;
+  platform::Event<bool> listeners;
   std::vector<bool> notices;
 };
 
@@ -50,11 +50,14 @@ bool Application::isPaused() {
 }
 
 int Application::AddPauseListener(PauseListener listener) {
-  return S().listeners.Add(std::move(listener));
+  // Each call guarded: one listener's throw neither stops the others nor the frame.
+  return static_cast<int>(S().listeners.Add([listener = std::move(listener)](bool paused) {
+    platform::Guarded([&] { listener(paused); }, [] { return std::string("pause listener"); });
+  }));
 }
 
 void Application::RemovePauseListener(int id) {
-  S().listeners.Remove(id);
+  S().listeners.Remove(static_cast<platform::Event<bool>::Token>(id));
 }
 
 void Application::NotifyPause(bool paused) {
@@ -67,9 +70,7 @@ void Application::DeliverPauseNotices(Scene* scene) {
   for (const bool paused : notices) {
     if (paused == S().paused) continue;  // a repeated notice changes nothing
     S().paused = paused;
-    S().listeners.ForEach([&](const PauseListener& listener) {
-      platform::Guarded([&] { listener(paused); }, [] { return std::string("pause listener"); });
-    });
+    S().listeners.Raise(paused);
     if (scene) scene->BroadcastApplicationPause(paused);
   }
 }

@@ -78,10 +78,7 @@ void Runtime::Replace(std::unique_ptr<Scene> next) {
   if (scene_) scene_->Awaken();
   replacing_ = false;
   if (!scene_) return;
-  sceneListeners_.ForEach([&](const SceneListener& listener) {
-    platform::Guarded([&] { listener(*scene_); },
-                      [] { return std::string("scene loaded listener"); });
-  });
+  sceneListeners_.Raise(*scene_);
 }
 
 void Runtime::LoadScene(std::string_view resourcePath) {
@@ -105,11 +102,15 @@ void Runtime::SetScene(std::unique_ptr<Scene> scene) {
 }
 
 int Runtime::AddSceneLoadedListener(SceneListener listener) {
-  return sceneListeners_.Add(std::move(listener));
+  // Each call guarded: one listener's throw neither stops the others nor the load.
+  return static_cast<int>(sceneListeners_.Add([listener = std::move(listener)](Scene& scene) {
+    platform::Guarded([&] { listener(scene); },
+                      [] { return std::string("scene loaded listener"); });
+  }));
 }
 
 void Runtime::RemoveSceneLoadedListener(int id) {
-  sceneListeners_.Remove(id);
+  sceneListeners_.Remove(static_cast<platform::Event<Scene&>::Token>(id));
 }
 
 void Runtime::RunPhase(Phase phase) {

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/engine/Listeners.h"
+#include "platform/base/Event.h"
 #include "platform/engine/Scene.h"
 
 namespace engine {
@@ -81,7 +81,7 @@ class Runtime {
   RuntimeOptions options_;
   std::unique_ptr<Scene> scene_;
   std::vector<Entry> entries_;
-  Listeners<Scene&> sceneListeners_;
+  platform::Event<Scene&> sceneListeners_;
   std::string pendingScene_;
   bool inFrame_ = false;
   bool replacing_ = false;

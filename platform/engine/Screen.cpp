@@ -2,14 +2,14 @@
 
 #include <utility>
 
-#include "platform/engine/Listeners.h"
+#include "platform/base/Event.h"
 
 namespace engine {
 
 namespace {
 int g_width = 750;
 int g_height = 1334;
-Listeners<int, int> g_listeners;
+platform::Event<int, int> g_listeners;
 }  // namespace
 
 int Screen::width() {
@@ -24,15 +24,15 @@ void Screen::Set(int width, int height) {
   if (width == g_width && height == g_height) return;
   g_width = width;
   g_height = height;
-  g_listeners.Tell(width, height);
+  g_listeners.Raise(width, height);
 }
 
 int Screen::AddSizeListener(SizeListener listener) {
-  return g_listeners.Add(std::move(listener));
+  return static_cast<int>(g_listeners.Add(std::move(listener)));
 }
 
 void Screen::RemoveSizeListener(int token) {
-  g_listeners.Remove(token);
+  g_listeners.Remove(static_cast<platform::Event<int, int>::Token>(token));
 }
 
 }  // namespace engine
