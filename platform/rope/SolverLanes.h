@@ -189,17 +189,6 @@ template <class V>
   c[3] = __builtin_shufflevector(hi01, hi23, 2, 3, 6, 7);
 }
 
-// Whether any lane is set, for passes that most rows skip.
-[[gnu::always_inline]] inline bool Any(I4 m) {
-#if defined(__SSE__)
-  return _mm_movemask_ps(_mm_castsi128_ps(reinterpret_cast<__m128i>(m))) != 0;
-#else
-  return (m[0] | m[1] | m[2] | m[3]) != 0;
-#endif
-}
-[[gnu::always_inline]] inline bool Any(I8 m) {
-  return Any(Low(m) | High(m));
-}
 // The lanes set, as bits from the first lane up.
 [[gnu::always_inline]] inline unsigned Bits(I4 m) {
 #if defined(__SSE__)
@@ -213,6 +202,13 @@ template <class V>
 }
 [[gnu::always_inline]] inline unsigned Bits(I8 m) {
   return Bits(Low(m)) | Bits(High(m)) << 4;
+}
+// Whether any lane is set, for passes that most rows skip.
+[[gnu::always_inline]] inline bool Any(I4 m) {
+  return Bits(m) != 0;
+}
+[[gnu::always_inline]] inline bool Any(I8 m) {
+  return Any(Low(m) | High(m));
 }
 [[gnu::always_inline]] inline void PutLane(float* row, int l, const glm::vec3& v) {
   row[l] = v.x;
