@@ -54,7 +54,7 @@ void RopeSolver::Load(engine::Fields& fields) {
   fields.Get("friction", def_.friction);
   fields.Get("bendCompliance", def_.bendCompliance);
   fields.Get("gravity", def_.gravity);
-  // The report is exact where the ropes judge touching.
+  // The report is sure where the ropes judge touching.
   def_.contactFloor = RuntimeRope::kTouching;
   if (fields.Has("groundY")) {
     float y = 0.0f;

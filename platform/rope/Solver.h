@@ -40,10 +40,11 @@ struct SolverDef {
   float bendCompliance = 2e-6f;  // inverse bending stiffness (0 = rigid)
   bool tethers = true;
   float contactMargin = 0.02f;  // pairs closer than this (surface to surface) are reported
-  // A reported distance below this is the pair's exact minimum over the substeps; above it, it
-  // may be an upper bound, as pairs that cannot come below it within a substep are not
-  // measured then. Set it to the distance at which the caller judges two ropes touching (at
-  // contactMargin or above, every reported distance is exact).
+  // A pair whose minimum over the substeps is below this is reported below it (exactly, if it
+  // touched); other reported distances may be upper bounds, as pairs that cannot cross the
+  // floor, or touch once below it, within a substep are not measured then. Set it to the
+  // distance at which the caller judges two ropes touching (at contactMargin or above, every
+  // reported distance is exact).
   float contactFloor = 0.01f;
   float maxTravel = 0.5f;    // velocity cap: particle radii per substep
   float sleepSpeed = 0.05f;  // a rope whose particles stay slower than this...

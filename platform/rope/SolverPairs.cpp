@@ -29,6 +29,14 @@ namespace {
 // overlap: the pair goes on to be measured without the boxes being taken again.
 constexpr float kSureOverlap = 1e-3f;
 
+// Where a measured pair that does not touch must next be measured: once it comes below `floor`
+// (the report then says so, at whatever distance it is measured), only where it could touch;
+// before, where it could come below the floor. A floor at the margin or above keeps every pair
+// within reach measured every substep, so every reported distance is exact.
+inline float NextWatch(float min, float floor, float margin) {
+  return min < floor && floor < margin ? 0.0f : floor;
+}
+
 // Four pairs side by side in the vector lanes, the same operations in the same order as
 // ClosestParams, so the result is the same to the bit. Degenerate and parallel pairs, rare,
 // take the scalar path.
@@ -243,13 +251,12 @@ struct V3 {
 // already within reach, judged (as MeasureOne): its side, depth and normal.
 struct Judged {
   float s[8], t[8], d[24], C[8], n[24], outSlack[8];
-  unsigned odd, out, lower, touching, above;
+  unsigned odd, out, lower, touching;
 };
 [[gnu::target("arch=x86-64-v3")]] void MeasureEight(const float* x, const int* pa, const int* pb,
                                                     const int* act, const int* slots,
                                                     const float* ref, const float* pr,
-                                                    const float* pmin, float margin, float floor,
-                                                    Judged& out) {
+                                                    const float* pmin, float margin, Judged& out) {
   const I8v slot = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(slots));
   V3 p1, q1, p2, q2;
   LoadPairs(x, pa, pb, slots, p1, q1, p2, q2);
@@ -295,7 +302,6 @@ struct Judged {
   out.out = Bits(outOfReach);
   out.lower = Bits(Lt(C, Gather(pmin, k)));
   out.touching = Bits(Lt(C, zero));
-  out.above = Bits(Lt(_mm256_set1_ps(floor), C));
 }
 
 // Eight near pairs' ends of a substep (as SettleRun): which are on the wrong side, which keep
@@ -459,10 +465,12 @@ void SolverCore::SettleNear(const glm::vec3* x) {
     pairMin_[k] = C;
     pairMinN_[k] = n;
   }
-  if (C < 0.0f)
+  if (C < 0.0f) {
     out.touching.push_back(static_cast<int>(k));
-  else if (C > floor)  // cannot come below the floor before its particles move that far
-    activeSlack_[slot] = C - floor;
+    return;
+  }
+  const float watch = NextWatch(pairMin_[k], floor, def_.contactMargin);
+  if (C > watch) activeSlack_[slot] = C - watch;
 }
 
 // One run of active pairs. A pair last seen `slack` beyond reach cannot have come within it
@@ -563,7 +571,7 @@ template <int W>
         slots[l] = screened[g + std::min(l, lanes - 1)];
       wide::Judged j;
       wide::MeasureEight(&x[0].x, pa, pb, act, slots, &pairRef_[0].x, pr, pairMin_.data(), margin,
-                         floor, j);
+                         j);
       for (std::size_t l = 0; l < lanes; ++l) {
         const std::size_t slot = static_cast<std::size_t>(slots[l]);
         const std::size_t k = static_cast<std::size_t>(act[slot]);
@@ -588,10 +596,12 @@ template <int W>
           pairMin_[k] = C;
           pairMinN_[k] = glm::vec3(j.n[l], j.n[8 + l], j.n[16 + l]);
         }
-        if ((j.touching >> l) & 1u)
+        if ((j.touching >> l) & 1u) {
           out.touching.push_back(static_cast<int>(k));
-        else if ((j.above >> l) & 1u)
-          slack[slot] = C - floor;
+          continue;
+        }
+        const float watch = NextWatch(pairMin_[k], floor, margin);
+        if (C > watch) slack[slot] = C - watch;
       }
     }
     return;

@@ -302,10 +302,10 @@ void BuildFloorScene(Solver& solver, const FloorScene& s, std::vector<testing::P
   }
 }
 
-// Below the floor the report is the exact minimum over the substeps: a pair the game judges
-// touching is never reported above it, and skipping the pairs that cannot get there moves
-// nothing. Held against a solver whose floor is the margin (every distance exact).
-TEST(RopeContacts, BelowTheFloorTheReportIsExactOverTheBenchmarkScenes) {
+// A pair the game judges touching (below the floor) is never reported above the floor, one that
+// touched is reported at its exact deepest, and skipping the measurements that cannot change
+// either moves nothing. Held against a solver whose floor is the margin (every distance exact).
+TEST(RopeContacts, BelowTheFloorAPairIsReportedBelowItAndTouchingExactly) {
   const FloorScene scenes[] = {{"four ropes, a handle circling", 4, 50, 16, 300, 0.05f, false},
                                {"a pile", 16, 60, 10, 90, 0.025f, true}};
   for (const FloorScene& s : scenes) {
@@ -320,7 +320,7 @@ TEST(RopeContacts, BelowTheFloorTheReportIsExactOverTheBenchmarkScenes) {
     BuildFloorScene(floored, s, a);
     BuildFloorScene(exact, s, b);
     const glm::vec3 handle = a[0].actor->Position(s.particles - 1);
-    int below = 0, bounded = 0;
+    int touching = 0, below = 0, bounded = 0;
     for (int step = 0; step < s.steps; ++step) {
       if (!s.pile) {
         const float t = static_cast<float>(step) * kDt;
@@ -337,11 +337,14 @@ TEST(RopeContacts, BelowTheFloorTheReportIsExactOverTheBenchmarkScenes) {
       for (std::size_t i = 0; i < got.size(); ++i) {
         ASSERT_EQ(got[i].particleA, want[i].particleA) << s.name << ", step " << step;
         ASSERT_EQ(got[i].particleB, want[i].particleB) << s.name << ", step " << step;
-        if (want[i].distance < def.contactFloor) {
+        ASSERT_GE(got[i].distance, want[i].distance) << s.name << ", step " << step;
+        if (want[i].distance < 0.0f) {
           ASSERT_EQ(got[i].distance, want[i].distance) << s.name << ", step " << step;
-          ++below;
+          ++touching;
+        } else if (want[i].distance < def.contactFloor) {
+          ASSERT_LT(got[i].distance, def.contactFloor) << s.name << ", step " << step;
+          below += got[i].distance > want[i].distance ? 1 : 0;
         } else {
-          ASSERT_GE(got[i].distance, want[i].distance) << s.name << ", step " << step;
           bounded += got[i].distance > want[i].distance ? 1 : 0;
         }
       }
@@ -350,8 +353,9 @@ TEST(RopeContacts, BelowTheFloorTheReportIsExactOverTheBenchmarkScenes) {
           ASSERT_EQ(a[r].actor->Position(p), b[r].actor->Position(p))
               << s.name << ", step " << step;
     }
-    EXPECT_GT(below, 0) << s.name;
-    EXPECT_GT(bounded, 0) << s.name << ": the floor skipped nothing";
+    EXPECT_GT(touching, 0) << s.name;
+    EXPECT_GT(below, 0) << s.name << ": nothing below the floor was skipped";
+    EXPECT_GT(bounded, 0) << s.name << ": nothing above the floor was skipped";
     EXPECT_EQ(floored.PassThroughs(), 0) << s.name;
   }
 }
