@@ -115,7 +115,6 @@ class SolverCore {
   // The hot passes come in two builds of one body (RG_ROPE_LANE_PASS): for the baseline
   // processor and for x86-64-v3, the one or the other chosen at run time (lanes::Wide()).
   void MoveRopes(std::size_t block, float h, int k, int n);
-  template <int W>  // rows a vector holds
   void MoveRopesBody(std::size_t block, float h, int k, int n);
   void MoveRopesBase(std::size_t block, float h, int k, int n);
   void MoveRopesWide(std::size_t block, float h, int k, int n);  // x86-64 builds only
@@ -166,21 +165,27 @@ class SolverCore {
 
   // Per-step work lists.
   std::vector<Actor*> awake_;
-  // The awake ropes four side by side, one particle of each per row, for the particle passes
-  // to run in the processor's vector lanes. Per row: x, y, z of the four (12 floats) in the
-  // position arrays (now, at the substep's start, velocity at the step's start, at the last
-  // measurements); travel (4); inverse mass, rest length, the two tether lengths (16) in
-  // laneFixed_; the two tethers' rows (8) in laneTether_. A lane past its rope's end is padding.
+  // The awake ropes four side by side, each folded in two, for the particle passes to run in
+  // the processor's vector lanes: a row holds eight lanes, particle r of each of the four ropes
+  // (lanes 0-3, the ropes' first halves) and particle count - 1 - r of each (lanes 4-7, their
+  // second halves from the far end), so the stretch sweep runs down both halves at once. Per
+  // row: x, y, z of the eight (kLaneRow floats) in the position arrays (now, at the substep's
+  // start, velocity at the step's start, at the last measurements); travel (8); inverse mass,
+  // rest length to the next row's particle, the two tether lengths (32) in laneFixed_; the two
+  // tethers' places (16) in laneTether_; each triple's weight and step (16) in laneBend_. A
+  // lane past its half's end is padding.
+  static constexpr int kRowLanes = 8;
+  static constexpr int kLaneRow = 3 * kRowLanes;
   struct Block {
     Actor* rope[4];
-    int rows;  // particles of its longest rope
+    int rows;  // the first half of its longest rope
     int at;    // its first row
   };
   std::vector<Block> blocks_;
   std::vector<float> laneX_, laneXp_, laneV_, laneXm_, laneTravel_, laneFixed_;
   std::vector<int> laneTether_;
-  std::vector<int> laneSlot_;    // per particle: its row * 12 + lane in laneX_, -1 if asleep
-  std::vector<float> laneBend_;  // per row: each triple's weight (4) and step (4)
+  std::vector<int> laneSlot_;  // per particle: its row * kLaneRow + lane in laneX_, -1 if asleep
+  std::vector<float> laneBend_;
   std::vector<int> segs_;
   std::vector<glm::vec3> segMin_, segMax_;
   std::vector<float> segExtent_;

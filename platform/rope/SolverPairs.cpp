@@ -716,8 +716,8 @@ void SolverCore::CollidePairs(bool first) {
       const int at = slot[i];
       if (at < 0) continue;  // asleep: not in the lanes, and not moved
       lanes[at] = x[i].x;
-      lanes[at + 4] = x[i].y;
-      lanes[at + 8] = x[i].z;
+      lanes[at + kRowLanes] = x[i].y;
+      lanes[at + 2 * kRowLanes] = x[i].z;
     }
   }
 }

@@ -1,4 +1,4 @@
-// Particle passes: blocks of four ropes side by side, one particle of each per row.
+// Particle passes: blocks of four ropes side by side, each folded in two, eight lanes a row.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -31,6 +31,15 @@ inline void BoardContact(glm::vec3& x, const glm::vec3& xp, const glm::vec3& n, 
 
 }  // namespace
 
+// Where particle p of a rope of n sits in its block: the first (n + 1) / 2 in the low lanes from
+// row 0 down, the others in the high lanes from the rope's far end, row 0 down.
+inline int FoldRow(int p, int n) {
+  return p < (n + 1) / 2 ? p : n - 1 - p;
+}
+inline int FoldSlot(int p, int n, int lane) {
+  return FoldRow(p, n) * SolverCore::kLaneRow + (p < (n + 1) / 2 ? lane : 4 + lane);
+}
+
 void SolverCore::PlanBlocks() {
   blocks_.clear();
   int rows = 0;
@@ -38,9 +47,8 @@ void SolverCore::PlanBlocks() {
     Block b{{nullptr, nullptr, nullptr, nullptr}, 0, rows};
     for (std::size_t l = 0; l < 4 && r + l < awake_.size(); ++l) {
       b.rope[l] = awake_[r + l];
-      b.rows = std::max(b.rows, b.rope[l]->count_);
+      b.rows = std::max(b.rows, (b.rope[l]->count_ + 1) / 2);
     }
-    b.rows += b.rows % 2;  // the row passes take two rows at a time; padding is held and still
     rows += b.rows;
     blocks_.push_back(b);
   }
@@ -50,30 +58,62 @@ void SolverCore::PlanBlocks() {
     for (int l = 0; l < 4; ++l)
       if (const Actor* rope = b.rope[l])
         for (int j = 0; j < rope->count_; ++j)
-          laneSlot_[static_cast<std::size_t>(rope->first_ + j)] = (b.at + j) * 12 + l;
+          laneSlot_[static_cast<std::size_t>(rope->first_ + j)] =
+              b.at * kLaneRow + FoldSlot(j, rope->count_, l);
   const std::size_t n = static_cast<std::size_t>(rows);
-  laneX_.resize(n * 12);
-  laneXp_.resize(n * 12);
-  laneV_.resize(n * 12);
-  laneXm_.resize(n * 12);
-  laneTravel_.resize(n * 4);
-  laneFixed_.resize(n * 16);
-  laneTether_.resize(n * 8);
-  laneBend_.resize(n * 8);
+  laneX_.resize(n * kLaneRow);
+  laneXp_.resize(n * kLaneRow);
+  laneV_.resize(n * kLaneRow);
+  laneXm_.resize(n * kLaneRow);
+  laneTravel_.resize(n * kRowLanes);
+  laneFixed_.resize(n * 4 * kRowLanes);
+  laneTether_.resize(n * 2 * kRowLanes);
+  laneBend_.resize(n * 2 * kRowLanes);
 }
 
+namespace {
+
+[[gnu::always_inline]] inline F8 Load8(const float* p) {
+  F8 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+[[gnu::always_inline]] inline I8 Load8(const int* p) {
+  I8 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+[[gnu::always_inline]] inline void Store8(float* p, F8 v) {
+  std::memcpy(p, &v, sizeof v);
+}
+[[gnu::always_inline]] inline Eight LoadRow8(const float* p) {
+  return {Load8(p), Load8(p + 8), Load8(p + 16)};
+}
+[[gnu::always_inline]] inline void StoreRow8(float* p, const Eight& v) {
+  Store8(p, v.x);
+  Store8(p + 8, v.y);
+  Store8(p + 16, v.z);
+}
+// Lane l of each slot (row * kLaneRow + lane; the first where that is negative).
+[[gnu::always_inline]] inline Eight GatherSlots(const float* X, I8 slots) {
+  Eight out;
+  for (int l = 0; l < 8; ++l) {
+    const float* at = X + std::max(slots[l], 0);
+    out.x[l] = at[0];
+    out.y[l] = at[8];
+    out.z[l] = at[16];
+  }
+  return out;
+}
+
+}  // namespace
+
 // The particle passes of one block of four ropes, which touch only the block's own particles.
-// Each lane does what a loop over its rope alone would, operation for operation, so the
-// result is the same to the bit; where that loop would skip a particle, the lane keeps it.
-// W is how many rows a vector holds: two in the wide build, one in the baseline (where eight
-// lanes would be split in two by the compiler, and poorly).
-template <int W>
+// Each lane does what it would with the same rope in any other block, operation for operation,
+// so a rope moves the same whichever ropes it is stepped beside (a lane's work depends on its
+// own rope's count alone); where that rope would skip a particle, the lane keeps it.
 [[gnu::always_inline]] inline void SolverCore::MoveRopesBody(std::size_t index, float h, int k,
                                                              int count) {
-  using V = std::conditional_t<W == 2, F8, F4>;
-  using Wd = Width<V>;
-  using M = typename Wd::Mask;
-  using R3 = Three<V>;
   const Block& blk = blocks_[index];
   const bool first = k == 0;
   const float alpha = static_cast<float>(k + 1) / static_cast<float>(count);
@@ -82,16 +122,18 @@ template <int W>
   const float bendAlpha = def_.bendCompliance * invH * invH;
   const int rows = blk.rows;
   const std::size_t at = static_cast<std::size_t>(blk.at);
-  float* const X = laneX_.data() + at * 12;
-  float* const XP = laneXp_.data() + at * 12;
-  float* const VL = laneV_.data() + at * 12;
-  float* const XM = laneXm_.data() + at * 12;
-  float* const TR = laneTravel_.data() + at * 4;
-  float* const F = laneFixed_.data() + at * 16;
-  int* const T = laneTether_.data() + at * 8;
-  float* const B = laneBend_.data() + at * 8;
+  float* const X = laneX_.data() + at * kLaneRow;
+  float* const XP = laneXp_.data() + at * kLaneRow;
+  float* const VL = laneV_.data() + at * kLaneRow;
+  float* const XM = laneXm_.data() + at * kLaneRow;
+  float* const TR = laneTravel_.data() + at * kRowLanes;
+  float* const F = laneFixed_.data() + at * 4 * kRowLanes;  // w, rest, tether lengths: 8 each
+  int* const T = laneTether_.data() + at * 2 * kRowLanes;
+  float* const B = laneBend_.data() + at * 2 * kRowLanes;  // triple weight, step: 8 each
+  constexpr int kF = 4 * kRowLanes, kT = 2 * kRowLanes, kB = 2 * kRowLanes;
   int lo[4], n[4];
   F4 scale{}, radius{}, vmax{};
+  I4 lowRows{}, highRows{};
   for (int l = 0; l < 4; ++l) {
     const Actor* rope = blk.rope[l];
     lo[l] = rope ? rope->first_ : 0;
@@ -99,35 +141,50 @@ template <int W>
     scale[l] = rope ? rope->scale_ : 0.0f;
     radius[l] = rope ? rope->radius_ : 0.0f;
     vmax[l] = rope ? def_.maxTravel * rope->radius_ * invH : 0.0f;
+    lowRows[l] = (n[l] + 1) / 2;
+    highRows[l] = n[l] / 2;
   }
+  const I8 halfRows = Cat(lowRows, highRows);  // rows of each lane's half
+  const F8 scale8 = Cat(scale, scale), radius8 = Cat(radius, radius), vmax8 = Cat(vmax, vmax);
+  auto put = [](float* rowsAt, int slot, const glm::vec3& v) {
+    rowsAt[slot] = v.x;
+    rowsAt[slot + 8] = v.y;
+    rowsAt[slot + 16] = v.z;
+  };
+  auto get = [](const float* rowsAt, int slot) {
+    return glm::vec3(rowsAt[slot], rowsAt[slot + 8], rowsAt[slot + 16]);
+  };
 
   // In: the positions, and once a step what stays through it. Padding is still and held.
   if (first) {
-    std::fill(X, X + static_cast<std::size_t>(rows) * 12, 0.0f);
-    std::fill(VL, VL + static_cast<std::size_t>(rows) * 12, 0.0f);
-    std::fill(F, F + static_cast<std::size_t>(rows) * 16, 0.0f);
-    std::fill(T, T + static_cast<std::size_t>(rows) * 8, -1);
+    std::fill(X, X + static_cast<std::size_t>(rows) * kLaneRow, 0.0f);
+    std::fill(VL, VL + static_cast<std::size_t>(rows) * kLaneRow, 0.0f);
+    std::fill(F, F + static_cast<std::size_t>(rows) * kF, 0.0f);
+    std::fill(T, T + static_cast<std::size_t>(rows) * kT, -1);
     for (int l = 0; l < 4; ++l) {
       std::copy(x_.data() + lo[l], x_.data() + lo[l] + n[l], xs_.data() + lo[l]);
       for (int j = 0; j < n[l]; ++j) {
         const int i = lo[l] + j;
-        PutLane(VL + j * 12, l, v_[i]);
-        float* f = F + j * 16;
-        f[l] = w_[i];
-        f[4 + l] = restNext_[i];
-        f[8 + l] = tetherLenA_[i];
-        f[12 + l] = tetherLenB_[i];
-        T[j * 8 + l] = tetherA_[i] >= 0 ? tetherA_[i] - lo[l] : -1;
-        T[j * 8 + 4 + l] = tetherB_[i] >= 0 ? tetherB_[i] - lo[l] : -1;
+        const int slot = FoldSlot(j, n[l], l);
+        const int row = slot / kLaneRow, lane = slot % kLaneRow;
+        put(VL, slot, v_[i]);
+        float* f = F + row * kF;
+        f[lane] = w_[i];
+        // To the next row's particle: the next one in the first half (and across the fold),
+        // the one before in the second.
+        f[8 + lane] = j < lowRows[l] ? restNext_[i] : restNext_[i - 1];
+        f[16 + lane] = tetherLenA_[i];
+        f[24 + lane] = tetherLenB_[i];
+        T[row * kT + lane] = tetherA_[i] >= 0 ? FoldSlot(tetherA_[i] - lo[l], n[l], l) : -1;
+        T[row * kT + 8 + lane] = tetherB_[i] >= 0 ? FoldSlot(tetherB_[i] - lo[l], n[l], l) : -1;
       }
     }
-    // Each triple's weight and step (bendAlpha is the same all step).
+    // Each triple's weight and step within a half (bendAlpha is the same all step).
     for (int i = 1; i + 1 < rows; ++i) {
-      const F4 w0 = LoadLane(F + (i - 1) * 16), w1 = LoadLane(F + i * 16);
-      const F4 w2 = LoadLane(F + (i + 1) * 16);
-      const F4 wsum = (w0 + 4.0f * w1 + w2) * (1.0f / 9.0f);
-      StoreLane(B + i * 8, wsum);
-      StoreLane(B + i * 8 + 4, -1.0f / (wsum + bendAlpha));
+      const F8 w0 = Load8(F + (i - 1) * kF), w1 = Load8(F + i * kF), w2 = Load8(F + (i + 1) * kF);
+      const F8 wsum = (w0 + 4.0f * w1 + w2) * (1.0f / 9.0f);
+      Store8(B + i * kB, wsum);
+      Store8(B + i * kB + 8, -1.0f / (wsum + bendAlpha));
     }
   }
   // After the first substep the lanes already hold the positions: the last substep's passes
@@ -135,7 +192,7 @@ template <int W>
   for (int l = 0; l < 4; ++l) {
     std::copy(x_.data() + lo[l], x_.data() + lo[l] + n[l], xp_.data() + lo[l]);
     for (int j = 0; first && j < n[l]; ++j)
-      PutLane(X + j * 12, l, x_[lo[l] + j]);
+      put(X, FoldSlot(j, n[l], l), x_[lo[l] + j]);
   }
 
   // The pins' places for this substep first: predicting leaves a held particle where it is.
@@ -143,180 +200,217 @@ template <int W>
     const Actor* rope = blk.rope[l];
     if (!rope) continue;
     for (int p = rope->pinFirst_; p < rope->pinFirst_ + rope->pinCount_; ++p)
-      PutLane(X + (pinIndex_[p] - lo[l]) * 12, l, Lerp(pinStart_[p], pinEnd_[p], alpha));
+      put(X, FoldSlot(pinIndex_[p] - lo[l], n[l], l), Lerp(pinStart_[p], pinEnd_[p], alpha));
   }
 
   // Predict, row by row, just before the stretch sweep reaches the row: the sweep is one long
   // chain of dependent steps, and a row's predicting, which depends on no other row, runs in
   // its shadow. The velocity of the substep before is taken here rather than in a pass of its
   // own.
-  const Four gh = Splat(def_.gravity * h);
-  const F4 vmax2 = vmax * vmax;
-  auto predict = [&](int j) {
-    float* const xr = X + j * 12;
-    const Four xi = LoadRow(xr);
-    Four vi = first ? LoadRow(VL + j * 12) : (xi - LoadRow(XP + j * 12)) * invH;
-    StoreRow(XP + j * 12, xi);
+  const Eight gh = Splat<F8>(def_.gravity * h);
+  const F8 vmax2 = vmax8 * vmax8;
+  auto predict = [&](int r) {
+    float* const xr = X + r * kLaneRow;
+    const Eight xi = LoadRow8(xr);
+    Eight vi = first ? LoadRow8(VL + r * kLaneRow) : (xi - LoadRow8(XP + r * kLaneRow)) * invH;
+    StoreRow8(XP + r * kLaneRow, xi);
     vi = (vi + gh) * damp;
-    const F4 s2 = Dot(vi, vi);
-    const I4 fast = s2 > vmax2;
-    if (Any(fast)) vi = Select(fast, vi * (vmax / Sqrt(s2)), vi);
-    const Four moved = Select(LoadLane(F + j * 16) != 0.0f, xi + vi * h, xi);
-    StoreRow(xr, moved);
+    const F8 s2 = Dot(vi, vi);
+    const I8 fast = s2 > vmax2;
+    if (Any(fast)) vi = Select(fast, vi * (vmax8 / Sqrt(s2)), vi);
+    const Eight moved = Select(Load8(F + r * kF) != 0.0f, xi + vi * h, xi);
+    StoreRow8(xr, moved);
     return moved;
   };
 
-  // Stretch, zero compliance, swept from one end and then, next substep, from the other, so
-  // neither end lags. Each sweep is one long chain of dependent steps, the four ropes' side by
-  // side. Link j joins rows j and j + 1.
-  const I4 links = I4{n[0], n[1], n[2], n[3]} - 1;
-  auto link = [&](int j, Four& a, Four& b) {
-    const F4 wa = LoadLane(F + j * 16), wb = LoadLane(F + (j + 1) * 16);
-    const F4 wsum = wa + wb;
-    const Four d = b - a;
-    const F4 len2 = Dot(d, d);
-    const F4 len = Sqrt(len2);
-    const Four corr = d * ((len - LoadLane(F + j * 16 + 4) * scale) / (len * wsum));
-    const I4 on = (I4{} + j < links) & (wsum != 0.0f) & (len2 >= 1e-18f);
+  // Stretch, zero compliance. Each sweep runs down both halves of every rope at once (a long
+  // chain of dependent steps, half as long as the rope): in from both ends, the link across
+  // the fold last; next substep out from the fold, that link first, so no part lags. The link
+  // between rows r and r + 1 joins a lane's particle and the next in its half; a link gives
+  // the same bits whichever of its two particles comes first.
+  auto link = [&](int r, Eight& a, Eight& b) {
+    const F8 wa = Load8(F + r * kF), wb = Load8(F + (r + 1) * kF);
+    const F8 wsum = wa + wb;
+    const Eight d = b - a;
+    const F8 len2 = Dot(d, d);
+    const F8 len = Sqrt(len2);
+    const Eight corr = d * ((len - Load8(F + r * kF + 8) * scale8) / (len * wsum));
+    const I8 on = (I8{} + (r + 1) < halfRows) & (wsum != 0.0f) & (len2 >= 1e-18f);
     a = Select(on, a + corr * wa, a);
     b = Select(on, b - corr * wb, b);
   };
-  if (rows == 1) {
-    predict(0);
-  } else if (k % 2 == 0) {
-    Four a = predict(0);
-    for (int j = 0; j + 1 < rows; ++j) {
-      Four b = predict(j + 1);
-      link(j, a, b);
-      StoreRow(X + j * 12, a);
+  // The link across rope l's fold, as one lane of link() does it.
+  auto foldLink = [&](int l) {
+    if (n[l] < 2) return;
+    const int sa = FoldSlot(lowRows[l] - 1, n[l], l), sb = FoldSlot(lowRows[l], n[l], l);
+    const float wa = F[sa / kLaneRow * kF + l], wb = F[sb / kLaneRow * kF + 4 + l];
+    const float wsum = wa + wb;
+    const glm::vec3 a = get(X, sa), b = get(X, sb);
+    const glm::vec3 d = b - a;
+    const float len2 = d.x * d.x + d.y * d.y + d.z * d.z;
+    const float len = std::sqrt(len2);
+    const float rest = F[sa / kLaneRow * kF + 8 + l];
+    const glm::vec3 corr = d * ((len - rest * scale[l]) / (len * wsum));
+    if (!(wsum != 0.0f) || !(len2 >= 1e-18f)) return;
+    put(X, sa, a + corr * wa);
+    put(X, sb, b - corr * wb);
+  };
+  if (rows > 0 && k % 2 == 0) {
+    Eight a = predict(0);
+    for (int r = 0; r + 1 < rows; ++r) {
+      Eight b = predict(r + 1);
+      link(r, a, b);
+      StoreRow8(X + r * kLaneRow, a);
       a = b;
     }
-    StoreRow(X + (rows - 1) * 12, a);
-  } else {
-    Four b = predict(rows - 1);
-    for (int j = rows - 2; j >= 0; --j) {
-      Four a = predict(j);
-      link(j, a, b);
-      StoreRow(X + (j + 1) * 12, b);
+    StoreRow8(X + (rows - 1) * kLaneRow, a);
+    for (int l = 0; l < 4; ++l)
+      foldLink(l);
+  } else if (rows > 0) {
+    // A rope's fold is linked once both its rows are predicted, before its halves' links: at
+    // the row of its second half's end.
+    int folds[4];
+    for (int l = 0; l < 4; ++l)
+      folds[l] = n[l] >= 2 ? highRows[l] - 1 : -1;
+    auto foldAt = [&](int r) {
+      for (int l = 0; l < 4; ++l)
+        if (folds[l] == r) foldLink(l);
+    };
+    const bool anyFold = n[0] >= 2 || n[1] >= 2 || n[2] >= 2 || n[3] >= 2;
+    Eight b = predict(rows - 1);
+    if (anyFold) {
+      foldAt(rows - 1);
+      b = LoadRow8(X + (rows - 1) * kLaneRow);
+    }
+    for (int r = rows - 2; r >= 0; --r) {
+      Eight a = predict(r);
+      if (folds[0] == r || folds[1] == r || folds[2] == r || folds[3] == r) {
+        StoreRow8(X + (r + 1) * kLaneRow, b);
+        foldAt(r);
+        a = LoadRow8(X + r * kLaneRow);
+        b = LoadRow8(X + (r + 1) * kLaneRow);
+      }
+      link(r, a, b);
+      StoreRow8(X + (r + 1) * kLaneRow, b);
       b = a;
     }
-    StoreRow(X, b);
+    StoreRow8(X, b);
   }
 
   // Bending: the middle particle is drawn towards the centroid of its triple, in three
-  // interleaved passes, so no triple waits on the one before.
-  // Triples three apart share no row, so two of them go side by side.
-  const I4 counts{n[0], n[1], n[2], n[3]};
-  if (bendAlpha < 1e9f)
-    for (int color = 0; color < 3; ++color) {
-      int i = 1 + color;
-      for (; W == 2 && i + 4 < rows; i += 6) {
-        float* const r0 = X + (i - 1) * 12;
-        Eight x0 = LoadRows(r0, 36), x1 = LoadRows(r0 + 12, 36), x2 = LoadRows(r0 + 24, 36);
-        const F8 w0 = LoadLanes(F + (i - 1) * 16, 48), w1 = LoadLanes(F + i * 16, 48);
-        const F8 w2 = LoadLanes(F + (i + 1) * 16, 48);
-        const F8 wsum = LoadLanes(B + i * 8, 24), step = LoadLanes(B + i * 8 + 4, 24);
+  // interleaved passes, so no triple waits on the one before; then the two triples across
+  // each rope's fold.
+  auto bendAcross = [&](int l, int c) {  // the triple of particles c - 1, c, c + 1
+    if (c < 1 || c + 1 >= n[l]) return;
+    const int s0 = FoldSlot(c - 1, n[l], l), s1 = FoldSlot(c, n[l], l);
+    const int s2 = FoldSlot(c + 1, n[l], l);
+    const float w0 = w_[lo[l] + c - 1], w1 = w_[lo[l] + c], w2 = w_[lo[l] + c + 1];
+    const float wsum = (w0 + 4.0f * w1 + w2) * (1.0f / 9.0f);
+    const glm::vec3 x0 = get(X, s0), x1 = get(X, s1), x2 = get(X, s2);
+    const glm::vec3 d = x1 - (x0 + x1 + x2) * (1.0f / 3.0f);
+    if (!(wsum != 0.0f) || !(d.x * d.x + d.y * d.y + d.z * d.z >= 1e-18f)) return;
+    const glm::vec3 nn = d * (-1.0f / (wsum + bendAlpha));  // d/|d| times the step
+    put(X, s0, x0 - nn * (w0 * (1.0f / 3.0f)));
+    put(X, s1, x1 + nn * (w1 * (2.0f / 3.0f)));
+    put(X, s2, x2 - nn * (w2 * (1.0f / 3.0f)));
+  };
+  if (bendAlpha < 1e9f) {
+    for (int color = 0; color < 3; ++color)
+      for (int i = 1 + color; i + 1 < rows; i += 3) {
+        float* const r0 = X + (i - 1) * kLaneRow;
+        const Eight x0 = LoadRow8(r0), x1 = LoadRow8(r0 + kLaneRow);
+        const Eight x2 = LoadRow8(r0 + 2 * kLaneRow);
+        const F8 w0 = Load8(F + (i - 1) * kF), w1 = Load8(F + i * kF);
+        const F8 w2 = Load8(F + (i + 1) * kF);
+        const F8 wsum = Load8(B + i * kB);
         const Eight d = x1 - (x0 + x1 + x2) * (1.0f / 3.0f);
-        const I8 on =
-            (Halves(i + 1, i + 4) < Cat(counts, counts)) & (wsum != 0.0f) & (Dot(d, d) >= 1e-18f);
-        const Eight nn = d * step;  // d/|d| times the step
-        StoreRows(r0, 36, Select(on, x0 - nn * (w0 * (1.0f / 3.0f)), x0));
-        StoreRows(r0 + 12, 36, Select(on, x1 + nn * (w1 * (2.0f / 3.0f)), x1));
-        StoreRows(r0 + 24, 36, Select(on, x2 - nn * (w2 * (1.0f / 3.0f)), x2));
+        const I8 on = (I8{} + (i + 1) < halfRows) & (wsum != 0.0f) & (Dot(d, d) >= 1e-18f);
+        const Eight nn = d * Load8(B + i * kB + 8);  // d/|d| times the step
+        StoreRow8(r0, Select(on, x0 - nn * (w0 * (1.0f / 3.0f)), x0));
+        StoreRow8(r0 + kLaneRow, Select(on, x1 + nn * (w1 * (2.0f / 3.0f)), x1));
+        StoreRow8(r0 + 2 * kLaneRow, Select(on, x2 - nn * (w2 * (1.0f / 3.0f)), x2));
       }
-      for (; i + 1 < rows; i += 3) {
-        const F4 w0 = LoadLane(F + (i - 1) * 16), w1 = LoadLane(F + i * 16);
-        const F4 w2 = LoadLane(F + (i + 1) * 16);
-        const F4 wsum = LoadLane(B + i * 8);
-        const Four x0 = LoadRow(X + (i - 1) * 12), x1 = LoadRow(X + i * 12);
-        const Four x2 = LoadRow(X + (i + 1) * 12);
-        const Four d = x1 - (x0 + x1 + x2) * (1.0f / 3.0f);
-        const I4 on = (I4{} + (i + 1) < counts) & (wsum != 0.0f) & (Dot(d, d) >= 1e-18f);
-        const Four nn = d * LoadLane(B + i * 8 + 4);  // d/|d| times the step
-        StoreRow(X + (i - 1) * 12, Select(on, x0 - nn * (w0 * (1.0f / 3.0f)), x0));
-        StoreRow(X + i * 12, Select(on, x1 + nn * (w1 * (2.0f / 3.0f)), x1));
-        StoreRow(X + (i + 1) * 12, Select(on, x2 - nn * (w2 * (1.0f / 3.0f)), x2));
-      }
+    for (int l = 0; l < 4; ++l) {
+      bendAcross(l, lowRows[l] - 1);
+      bendAcross(l, lowRows[l]);
     }
+  }
 
   // Tethers (one-sided: only the free particle moves), then the board, particle by particle.
   // A tether's far end is held, so no particle here moves it.
   const bool hasPlane = plane_.has_value();
-  const R3 planeN = Splat<V>(hasPlane ? plane_->normal : glm::vec3(0.0f));
+  const Eight planeN = Splat<F8>(hasPlane ? plane_->normal : glm::vec3(0.0f));
   const float planeOffset = hasPlane ? plane_->offset : 0.0f;
-  const V mu = V{} + def_.friction;
-  const V scale8 = Wd::Both(scale), radius8 = Wd::Both(radius);
-  M lastTo[2] = {M{} - 2, M{} - 2};  // most rows share their tethers' ends with the last
-  R3 xt[2];
-  for (int j = 0; j < rows; j += W) {
-    const M free = Wd::Load(F + j * 16, 16) != 0.0f;
-    R3 xi = LoadRowsAs<V>(X + j * 12, 12);
+  const F8 mu = F8{} + def_.friction;
+  I8 lastTo[2] = {I8{} - 2, I8{} - 2};  // most rows share their tethers' ends with the last
+  Eight xt[2];
+  for (int r = 0; r < rows; ++r) {
+    const I8 free = Load8(F + r * kF) != 0.0f;
+    Eight xi = LoadRow8(X + r * kLaneRow);
     for (int side = 0; side < 2; ++side) {
-      const M to = Wd::Load(T + j * 8 + side * 4, 8);
+      const I8 to = Load8(T + r * kT + side * 8);
       if (Any(to != lastTo[side])) {
-        xt[side] = Gather(X, to);
+        xt[side] = GatherSlots(X, to);
         lastTo[side] = to;
       }
-      const V l = Wd::Load(F + j * 16 + 8 + side * 4, 16) * scale8;
-      const R3 d = xi - xt[side];
-      const V d2 = Dot(d, d);
-      const M taut = free & (to >= 0) & (d2 > l * l);
+      const F8 l = Load8(F + r * kF + 16 + side * 8) * scale8;
+      const Eight d = xi - xt[side];
+      const F8 d2 = Dot(d, d);
+      const I8 taut = free & (to >= 0) & (d2 > l * l);
       if (Any(taut)) xi = Select(taut, xi - d * (1.0f - l / Sqrt(d2)), xi);
     }
-    const V dist = Dot(planeN, xi) - planeOffset - radius8;
-    const M onBoard = free & (dist < 0.0f);
+    const F8 dist = Dot(planeN, xi) - planeOffset - radius8;
+    const I8 onBoard = free & (dist < 0.0f);
     if (hasPlane && Any(onBoard)) {
-      const V pen = -dist;
-      const R3 xc = xi + planeN * pen;
-      const R3 rel = xc - LoadRowsAs<V>(XP + j * 12, 12);
-      const R3 tang = rel - planeN * Dot(rel, planeN);
-      const V tl2 = Dot(tang, tang);
-      const V limit = mu * pen;
-      const M held = tl2 <= limit * limit;
-      const R3 slide = Any(onBoard & ~held) ? Select(held, tang, tang * (limit / Sqrt(tl2))) : tang;
+      const F8 pen = -dist;
+      const Eight xc = xi + planeN * pen;
+      const Eight rel = xc - LoadRow8(XP + r * kLaneRow);
+      const Eight tang = rel - planeN * Dot(rel, planeN);
+      const F8 tl2 = Dot(tang, tang);
+      const F8 limit = mu * pen;
+      const I8 held = tl2 <= limit * limit;
+      const Eight slide =
+          Any(onBoard & ~held) ? Select(held, tang, tang * (limit / Sqrt(tl2))) : tang;
       xi = Select(onBoard, xc - slide, xi);
     }
-    StoreRowsAs(X + j * 12, 12, xi);
+    StoreRow8(X + r * kLaneRow, xi);
   }
 
-  // Out; boxes, rare, particle by particle. Without boxes, a row goes out as four columns of
-  // four floats, each running a float into its rope's next particle, which the next row writes.
-  const bool hasBoxes = !boxes_.empty();
-  int columns = hasBoxes ? 0 : rows;  // rows whose every lane has a next particle
-  for (int l = 0; l < 4; ++l)
-    columns = std::min(columns, n[l] - 1);
-  for (int j = 0; j < columns; ++j) {
-    const F4 r[4] = {LoadLane(X + j * 12), LoadLane(X + j * 12 + 4), LoadLane(X + j * 12 + 8),
-                     F4{}};
-    F4 c[4];
-    Transpose(r, c);
-    for (int l = 0; l < 4; ++l)
-      std::memcpy(&x_[lo[l] + j], &c[l], sizeof c[l]);
-  }
-  for (int l = 0; l < 4; ++l) {
-    const Actor* rope = blk.rope[l];
-    if (!rope) continue;
-    for (int j = std::max(columns, 0); j < n[l]; ++j) {
-      const int i = lo[l] + j;
-      x_[i] = GetLane(X + j * 12, l);
-      if (hasBoxes && w_[i] != 0.0f) {
-        CollideBoxes(i, rope->radius_);
-        PutLane(X + j * 12, l, x_[i]);
-      }
+  // Each particle of lane l's rope with its place in a row (fn(particle, row, lane)): the
+  // first half from row 0 down in lane l, the second from the rope's far end in lane 4 + l.
+  auto eachParticle = [&](auto&& fn) {
+    for (int l = 0; l < 4; ++l) {
+      for (int j = 0; j < lowRows[l]; ++j)
+        fn(lo[l] + j, j, l);
+      for (int j = 0; j < highRows[l]; ++j)
+        fn(lo[l] + n[l] - 1 - j, j, 4 + l);
     }
-  }
+  };
+  // Out; boxes, rare, particle by particle (without them the positions go out with the
+  // travel, below).
+  const bool hasBoxes = !boxes_.empty();
+  if (hasBoxes)
+    eachParticle([&](int i, int row, int lane) {
+      const int slot = row * kLaneRow + lane;
+      x_[i] = get(X, slot);
+      if (w_[i] != 0.0f) {
+        CollideBoxes(i, radius[lane % 4]);
+        put(X, slot, x_[i]);
+      }
+    });
   // How far each particle may have moved since this step's first measurements: the sum of its
   // moves between measurements, each taken along the axes (never less than its length).
-  for (int j = 0; j < rows; j += W) {
-    const R3 xi = LoadRowsAs<V>(X + j * 12, 12);
-    const R3 d = xi - LoadRowsAs<V>(XM + j * 12, 12);
-    const V sum = Wd::Load(TR + j * 4, 4) + Abs(d.x) + Abs(d.y) + Abs(d.z);
-    Wd::Store(TR + j * 4, 4, first ? V{} : sum);
-    StoreRowsAs(XM + j * 12, 12, xi);
+  for (int r = 0; r < rows; ++r) {
+    const Eight xi = LoadRow8(X + r * kLaneRow);
+    const Eight d = xi - LoadRow8(XM + r * kLaneRow);
+    const F8 sum = Load8(TR + r * kRowLanes) + Abs(d.x) + Abs(d.y) + Abs(d.z);
+    Store8(TR + r * kRowLanes, first ? F8{} : sum);
+    StoreRow8(XM + r * kLaneRow, xi);
   }
-  for (int l = 0; l < 4; ++l)
-    for (int j = 0; j < n[l]; ++j)
-      travel_[lo[l] + j] = TR[j * 4 + l];
+  eachParticle([&](int i, int row, int lane) {
+    if (!hasBoxes) x_[i] = get(X, row * kLaneRow + lane);
+    travel_[i] = TR[row * kRowLanes + lane];
+  });
 }
 
 void SolverCore::CollideBoxes(int i, float r) {
@@ -363,6 +457,6 @@ void SolverCore::EndSubsteps(float h) {
   SettleNear(x_.data());
 }
 
-RG_ROPE_LANE_PASS_ROWS(MoveRopes, (std::size_t block, float h, int k, int n), (block, h, k, n))
+RG_ROPE_LANE_PASS(MoveRopes, (std::size_t block, float h, int k, int n), (block, h, k, n))
 
 }  // namespace rope
