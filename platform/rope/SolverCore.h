@@ -231,6 +231,8 @@ class SolverCore {
     std::vector<int> screened, near, touching;  // pair indices
     std::vector<int> foundA, foundB;            // the hash's pairs from a range of buckets
     std::vector<int> bucketStart;               // and where its buckets start
+    std::vector<float> moved;                   // the screen's summed travel, eight pairs a group
+    std::vector<std::uint8_t> due;              // and which of each eight are due a screen
     std::int64_t crossed = 0;
   };
   std::vector<PairRun> runs_;

@@ -207,14 +207,12 @@ struct V3 {
   return _mm256_max_ps(_mm256_sub_ps(minB, maxA), _mm256_sub_ps(minA, maxB));
 }
 
-// The travel test and box screen of eight active pairs from `at`: into moved each one's
-// particles' summed travel (as the one-by-one test adds it), into gap the gap between its
-// segments' boxes less its reach; returned, as bits, the pairs due a screen.
-[[gnu::target("arch=x86-64-v3")]] unsigned ScreenEight(const float* x, const int* pa, const int* pb,
-                                                       const int* act, const float* pr,
-                                                       float margin, const float* travel,
-                                                       const float* base, const float* slack,
-                                                       bool first, float* moved, float* gap) {
+// The travel test of eight active pairs: into moved each one's particles' summed travel (as the
+// one-by-one test adds it); returned, as bits, the pairs due a screen. No branch: the tests of
+// a run's pairs go first, one after another, so one group's gathers overlap the next's.
+[[gnu::target("arch=x86-64-v3")]] unsigned DueEight(const int* pa, const int* pb,
+                                                    const float* travel, const float* base,
+                                                    const float* slack, float* moved) {
   const I8v a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa));
   const I8v b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb));
   const I8v one = _mm256_set1_epi32(1);
@@ -223,16 +221,25 @@ struct V3 {
   sum = _mm256_add_ps(sum, Gather(travel, a1));
   sum = _mm256_add_ps(sum, Gather(travel, b));
   sum = _mm256_add_ps(sum, Gather(travel, b1));
-  const V8 since = _mm256_sub_ps(sum, _mm256_loadu_ps(base));
-  const unsigned due = ~Bits(Lt(since, _mm256_loadu_ps(slack))) & 0xffu;
-  if (!due) return 0;
   Put(moved, sum);
+  const V8 since = _mm256_sub_ps(sum, _mm256_loadu_ps(base));
+  return ~Bits(Lt(since, _mm256_loadu_ps(slack))) & 0xffu;
+}
+
+// The box screen of eight active pairs due one, from their summed travel: into gap the gap
+// between each one's segments' boxes less its reach.
+[[gnu::target("arch=x86-64-v3")]] void ScreenEight(const float* x, const int* pa, const int* pb,
+                                                   const int* act, const float* pr, float margin,
+                                                   const float* moved, const float* base,
+                                                   const float* slack, bool first, unsigned due,
+                                                   float* gap) {
+  const V8 since = _mm256_sub_ps(_mm256_loadu_ps(moved), _mm256_loadu_ps(base));
   // Boxes deep in each other stay so (see kSureOverlap): only the others are measured.
   const V8 bound = _mm256_add_ps(_mm256_loadu_ps(slack), since);
   const unsigned sure =
       first ? 0u : Bits(_mm256_cmp_ps(bound, _mm256_set1_ps(-kSureOverlap), _CMP_LE_OQ));
   Put(gap, bound);
-  if (!(due & ~sure)) return due;
+  if (!(due & ~sure)) return;
   V3 A0, A1, B0, B1;
   LoadSegments(x, pa, A0, A1);
   LoadSegments(x, pb, B0, B1);
@@ -244,7 +251,6 @@ struct V3 {
   const V8 measured = _mm256_sub_ps(g, _mm256_add_ps(R, _mm256_set1_ps(margin)));
   const V8 keep = _mm256_cmp_ps(bound, _mm256_set1_ps(-kSureOverlap), _CMP_LE_OQ);
   Put(gap, first ? measured : _mm256_blendv_ps(measured, bound, keep));
-  return due;
 }
 
 // Eight screened pairs measured (the lanes' closest points, as MeasureFour) and, for a pair
@@ -538,12 +544,23 @@ template <int W>
   };
   std::size_t at = begin;
 #if RG_ROPE_WIDE
-  if constexpr (W == 2)
-    for (; at + 8 <= end; at += 8) {
-      float moved[8], gap[8];
-      for (unsigned due = wide::ScreenEight(&x[0].x, pa + at, pb + at, act + at, pr, margin, travel,
-                                            base + at, slack + at, first, moved, gap);
-           due; due &= due - 1) {
+  if constexpr (W == 2) {
+    const std::size_t groups = (end - at) / 8;
+    out.moved.resize(groups * 8);
+    out.due.resize(groups);
+    for (std::size_t g = 0; g < groups; ++g) {
+      const std::size_t i = at + 8 * g;
+      out.due[g] = static_cast<std::uint8_t>(
+          wide::DueEight(pa + i, pb + i, travel, base + i, slack + i, out.moved.data() + 8 * g));
+    }
+    for (std::size_t g = 0; g < groups; ++g, at += 8) {
+      unsigned due = out.due[g];
+      if (!due) continue;
+      const float* const moved = out.moved.data() + 8 * g;
+      float gap[8];
+      wide::ScreenEight(&x[0].x, pa + at, pb + at, act + at, pr, margin, moved, base + at,
+                        slack + at, first, due, gap);
+      for (; due; due &= due - 1) {
         const std::size_t i = at + static_cast<std::size_t>(__builtin_ctz(due));
         base[i] = moved[i - at];
         slack[i] = gap[i - at];
@@ -553,6 +570,7 @@ template <int W>
           screenedOut[m++] = static_cast<int>(i);
       }
     }
+  }
 #endif
   for (; at < end; ++at) {
     const int a = pa[at], b = pb[at];
