@@ -115,6 +115,7 @@ class SolverCore {
   // The hot passes come in two builds of one body (RG_ROPE_LANE_PASS): for the baseline
   // processor and for x86-64-v3, the one or the other chosen at run time (lanes::Wide()).
   void MoveRopes(std::size_t block, float h, int k, int n);
+  template <class V>  // the vector a row's work goes in
   void MoveRopesBody(std::size_t block, float h, int k, int n);
   void MoveRopesBase(std::size_t block, float h, int k, int n);
   void MoveRopesWide(std::size_t block, float h, int k, int n);  // x86-64 builds only
@@ -224,15 +225,25 @@ class SolverCore {
   // was when its particles' travel summed to what.
   std::vector<int> activeA_, activeB_;
   std::vector<float> activeSlack_, activeBase_;
-  std::vector<int> near_;      // of those, the ones within reach this substep
-  std::vector<int> touching_;  // of those, the ones to solve this substep
+  std::vector<int> near_;  // of those, the ones within reach this substep
+  // Of those, the ones to solve this substep, with the depth and normal they were measured at.
+  struct Touch {
+    int pair;
+    float C;
+    glm::vec3 n;
+  };
+  std::vector<Touch> touching_;
+  // Per particle: the touching solve that last moved it (touchSolves_ counts the solves).
+  std::vector<std::uint32_t> touchMoved_;
+  std::uint32_t touchSolves_ = 0;
   // What one run of active pairs found, joined in run order after the passes.
   struct PairRun {
-    std::vector<int> screened, near, touching;  // pair indices
-    std::vector<int> foundA, foundB;            // the hash's pairs from a range of buckets
-    std::vector<int> bucketStart;               // and where its buckets start
-    std::vector<float> moved;                   // the screen's summed travel, eight pairs a group
-    std::vector<std::uint8_t> due;              // and which of each eight are due a screen
+    std::vector<int> screened, near;  // pair indices
+    std::vector<Touch> touching;
+    std::vector<int> foundA, foundB;  // the hash's pairs from a range of buckets
+    std::vector<int> bucketStart;     // and where its buckets start
+    std::vector<float> moved;         // the screen's summed travel, eight pairs a group
+    std::vector<std::uint8_t> due;    // and which of each eight are due a screen
     std::int64_t crossed = 0;
   };
   std::vector<PairRun> runs_;

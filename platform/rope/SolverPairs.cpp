@@ -472,7 +472,7 @@ void SolverCore::SettleNear(const glm::vec3* x) {
     pairMinN_[k] = n;
   }
   if (C < 0.0f) {
-    out.touching.push_back(static_cast<int>(k));
+    out.touching.push_back({static_cast<int>(k), C, n});
     return;
   }
   const float watch = NextWatch(pairMin_[k], floor, def_.contactMargin);
@@ -615,7 +615,8 @@ template <int W>
           pairMinN_[k] = glm::vec3(j.n[l], j.n[8 + l], j.n[16 + l]);
         }
         if ((j.touching >> l) & 1u) {
-          out.touching.push_back(static_cast<int>(k));
+          out.touching.push_back(
+              {static_cast<int>(k), C, glm::vec3(j.n[l], j.n[8 + l], j.n[16 + l])});
           continue;
         }
         const float watch = NextWatch(pairMin_[k], floor, margin);
@@ -679,24 +680,31 @@ void SolverCore::CollidePairs(bool first) {
   const int* const pb = pairB_.data();
   const float* const pr = pairR_.data();
   glm::vec3* const ref = pairRef_.data();
-  for (const int kk : touching_) {
-    const std::size_t k = static_cast<std::size_t>(kk);
+  if (touchMoved_.size() < x_.size()) touchMoved_.resize(x_.size(), 0);
+  std::uint32_t* const moved = touchMoved_.data();
+  const std::uint32_t solve = ++touchSolves_;
+  for (const Touch& touch : touching_) {
+    const std::size_t k = static_cast<std::size_t>(touch.pair);
     const int a = pa[k], b = pb[k];
     const float R = pr[k];
     glm::vec3& a0 = x[a];
     glm::vec3& a1 = x[a + 1];
     glm::vec3& b0 = x[b];
     glm::vec3& b1 = x[b + 1];
-    // Pairs solved before this one may have moved it: measured again where it now is.
-    float s, t;
-    ClosestParams(a0, a1, b0, b1, s, t);
-    pairS_[k] = s;
-    pairT_[k] = t;
-    const glm::vec3 d = Lerp(a0, a1, s) - Lerp(b0, b1, t);
-    const float d2 = glm::dot(d, d);
-    glm::vec3 n;
-    const float C = Depth(d, d2, ref[k], RightSide(d, d2, ref[k]), R, n);
-    if (C >= 0.0f) continue;
+    float s = pairS_[k], t = pairT_[k];
+    float C = touch.C;
+    glm::vec3 n = touch.n;
+    // A pair solved before this one may have moved it: measured again where it now is (the
+    // same operations as the measuring, so an unmoved pair is as it was measured).
+    if (moved[a] == solve || moved[a + 1] == solve || moved[b] == solve || moved[b + 1] == solve) {
+      ClosestParams(a0, a1, b0, b1, s, t);
+      pairS_[k] = s;
+      pairT_[k] = t;
+      const glm::vec3 d = Lerp(a0, a1, s) - Lerp(b0, b1, t);
+      const float d2 = glm::dot(d, d);
+      C = Depth(d, d2, ref[k], RightSide(d, d2, ref[k]), R, n);
+      if (C >= 0.0f) continue;
+    }
     const float wa0 = wc[a] * (1.0f - s), wa1 = wc[a + 1] * s;
     const float wb0 = wc[b] * (1.0f - t), wb1 = wc[b + 1] * t;
     const float W = wa0 * (1.0f - s) + wa1 * s + wb0 * (1.0f - t) + wb1 * t;
@@ -710,6 +718,7 @@ void SolverCore::CollidePairs(bool first) {
     a1 += push * wa1;
     b0 -= push * wb0;
     b1 -= push * wb1;
+    moved[a] = moved[a + 1] = moved[b] = moved[b + 1] = solve;
     // Friction on the contact points' relative sliding over this substep: held below the
     // static limit, slowed above it.
     const glm::vec3 rel = (Lerp(a0, a1, s) - Lerp(xp[a], xp[a + 1], s)) -
@@ -728,8 +737,8 @@ void SolverCore::CollidePairs(bool first) {
   // The particle passes of the next substep read the positions from their lanes.
   float* const lanes = laneX_.data();
   const int* const slot = laneSlot_.data();
-  for (const int kk : touching_) {
-    const std::size_t k = static_cast<std::size_t>(kk);
+  for (const Touch& touch : touching_) {
+    const std::size_t k = static_cast<std::size_t>(touch.pair);
     for (const int i : {pa[k], pa[k] + 1, pb[k], pb[k] + 1}) {
       const int at = slot[i];
       if (at < 0) continue;  // asleep: not in the lanes, and not moved

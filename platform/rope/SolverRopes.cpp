@@ -73,31 +73,39 @@ void SolverCore::PlanBlocks() {
 
 namespace {
 
-[[gnu::always_inline]] inline F8 Load8(const float* p) {
-  F8 v;
+// A row's lanes o to o + lanes of V (V is F8, the whole row, or F4, half of it).
+template <class V>
+[[gnu::always_inline]] inline V LoadV(const float* p) {
+  V v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
-[[gnu::always_inline]] inline I8 Load8(const int* p) {
-  I8 v;
+template <class V>
+[[gnu::always_inline]] inline typename Width<V>::Mask LoadMask(const int* p) {
+  typename Width<V>::Mask v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
-[[gnu::always_inline]] inline void Store8(float* p, F8 v) {
+template <class V>
+[[gnu::always_inline]] inline void StoreV(float* p, V v) {
   std::memcpy(p, &v, sizeof v);
 }
-[[gnu::always_inline]] inline Eight LoadRow8(const float* p) {
-  return {Load8(p), Load8(p + 8), Load8(p + 16)};
+template <class V>
+[[gnu::always_inline]] inline Three<V> LoadRowV(const float* p) {
+  return {LoadV<V>(p), LoadV<V>(p + 8), LoadV<V>(p + 16)};
 }
-[[gnu::always_inline]] inline void StoreRow8(float* p, const Eight& v) {
-  Store8(p, v.x);
-  Store8(p + 8, v.y);
-  Store8(p + 16, v.z);
+template <class V>
+[[gnu::always_inline]] inline void StoreRowV(float* p, const Three<V>& v) {
+  StoreV(p, v.x);
+  StoreV(p + 8, v.y);
+  StoreV(p + 16, v.z);
 }
-// Lane l of each slot (row * kLaneRow + lane; the first where that is negative).
-[[gnu::always_inline]] inline Eight GatherSlots(const float* X, I8 slots) {
-  Eight out;
-  for (int l = 0; l < 8; ++l) {
+// The lanes at the slots (row * kLaneRow + lane; the first where that is negative).
+template <class V>
+[[gnu::always_inline]] inline Three<V> GatherSlots(const float* X,
+                                                   const typename Width<V>::Mask& slots) {
+  Three<V> out;
+  for (std::size_t l = 0; l < sizeof(V) / sizeof(float); ++l) {
     const float* at = X + std::max(slots[l], 0);
     out.x[l] = at[0];
     out.y[l] = at[8];
@@ -111,9 +119,17 @@ namespace {
 // The particle passes of one block of four ropes, which touch only the block's own particles.
 // Each lane does what it would with the same rope in any other block, operation for operation,
 // so a rope moves the same whichever ropes it is stepped beside (a lane's work depends on its
-// own rope's count alone); where that rope would skip a particle, the lane keeps it.
+// own rope's count alone); where that rope would skip a particle, the lane keeps it. V is the
+// vector a row's work goes in: F8 (the whole row) in the wide build, F4 (each half in turn,
+// the same operations) in the baseline, where eight lanes would be split in two by the
+// compiler, and poorly.
+template <class V>
 [[gnu::always_inline]] inline void SolverCore::MoveRopesBody(std::size_t index, float h, int k,
                                                              int count) {
+  using M = typename Width<V>::Mask;
+  using R = Three<V>;
+  constexpr int kW = static_cast<int>(sizeof(V) / sizeof(float));  // lanes a vector
+  constexpr int kParts = kRowLanes / kW;                           // vectors a row
   const Block& blk = blocks_[index];
   const bool first = k == 0;
   const float alpha = static_cast<float>(k + 1) / static_cast<float>(count);
@@ -131,21 +147,28 @@ namespace {
   int* const T = laneTether_.data() + at * 2 * kRowLanes;
   float* const B = laneBend_.data() + at * 2 * kRowLanes;  // triple weight, step: 8 each
   constexpr int kF = 4 * kRowLanes, kT = 2 * kRowLanes, kB = 2 * kRowLanes;
-  int lo[4], n[4];
-  F4 scale{}, radius{}, vmax{};
-  I4 lowRows{}, highRows{};
+  int lo[4], n[4], lowRows[4], highRows[4];
+  float scale[4], radius[4];
+  // Per lane of a row: its rope's scale, radius and velocity cap, and the rows of its half.
+  float scaleL[kRowLanes], radiusL[kRowLanes], vmaxL[kRowLanes];
+  int halfL[kRowLanes];
   for (int l = 0; l < 4; ++l) {
     const Actor* rope = blk.rope[l];
     lo[l] = rope ? rope->first_ : 0;
     n[l] = rope ? rope->count_ : 0;
     scale[l] = rope ? rope->scale_ : 0.0f;
     radius[l] = rope ? rope->radius_ : 0.0f;
-    vmax[l] = rope ? def_.maxTravel * rope->radius_ * invH : 0.0f;
     lowRows[l] = (n[l] + 1) / 2;
     highRows[l] = n[l] / 2;
+    const float vmax = rope ? def_.maxTravel * rope->radius_ * invH : 0.0f;
+    for (const int lane : {l, 4 + l}) {
+      scaleL[lane] = scale[l];
+      radiusL[lane] = radius[l];
+      vmaxL[lane] = vmax;
+    }
+    halfL[l] = lowRows[l];
+    halfL[4 + l] = highRows[l];
   }
-  const I8 halfRows = Cat(lowRows, highRows);  // rows of each lane's half
-  const F8 scale8 = Cat(scale, scale), radius8 = Cat(radius, radius), vmax8 = Cat(vmax, vmax);
   auto put = [](float* rowsAt, int slot, const glm::vec3& v) {
     rowsAt[slot] = v.x;
     rowsAt[slot + 8] = v.y;
@@ -180,12 +203,14 @@ namespace {
       }
     }
     // Each triple's weight and step within a half (bendAlpha is the same all step).
-    for (int i = 1; i + 1 < rows; ++i) {
-      const F8 w0 = Load8(F + (i - 1) * kF), w1 = Load8(F + i * kF), w2 = Load8(F + (i + 1) * kF);
-      const F8 wsum = (w0 + 4.0f * w1 + w2) * (1.0f / 9.0f);
-      Store8(B + i * kB, wsum);
-      Store8(B + i * kB + 8, -1.0f / (wsum + bendAlpha));
-    }
+    for (int i = 1; i + 1 < rows; ++i)
+      for (int o = 0; o < kRowLanes; o += kW) {
+        const V w0 = LoadV<V>(F + (i - 1) * kF + o), w1 = LoadV<V>(F + i * kF + o);
+        const V w2 = LoadV<V>(F + (i + 1) * kF + o);
+        const V wsum = (w0 + 4.0f * w1 + w2) * (1.0f / 9.0f);
+        StoreV(B + i * kB + o, wsum);
+        StoreV(B + i * kB + 8 + o, -1.0f / (wsum + bendAlpha));
+      }
   }
   // After the first substep the lanes already hold the positions: the last substep's passes
   // left them there, and the touching solve wrote its moves back.
@@ -206,20 +231,21 @@ namespace {
   // Predict, row by row, just before the stretch sweep reaches the row: the sweep is one long
   // chain of dependent steps, and a row's predicting, which depends on no other row, runs in
   // its shadow. The velocity of the substep before is taken here rather than in a pass of its
-  // own.
-  const Eight gh = Splat<F8>(def_.gravity * h);
-  const F8 vmax2 = vmax8 * vmax8;
-  auto predict = [&](int r) {
-    float* const xr = X + r * kLaneRow;
-    const Eight xi = LoadRow8(xr);
-    Eight vi = first ? LoadRow8(VL + r * kLaneRow) : (xi - LoadRow8(XP + r * kLaneRow)) * invH;
-    StoreRow8(XP + r * kLaneRow, xi);
+  // own. o is the first lane of the vector.
+  const R gh = Splat<V>(def_.gravity * h);
+  auto predict = [&](int r, int o) {
+    float* const xr = X + r * kLaneRow + o;
+    const R xi = LoadRowV<V>(xr);
+    R vi = first ? LoadRowV<V>(VL + r * kLaneRow + o)
+                 : (xi - LoadRowV<V>(XP + r * kLaneRow + o)) * invH;
+    StoreRowV(XP + r * kLaneRow + o, xi);
     vi = (vi + gh) * damp;
-    const F8 s2 = Dot(vi, vi);
-    const I8 fast = s2 > vmax2;
-    if (Any(fast)) vi = Select(fast, vi * (vmax8 / Sqrt(s2)), vi);
-    const Eight moved = Select(Load8(F + r * kF) != 0.0f, xi + vi * h, xi);
-    StoreRow8(xr, moved);
+    const V vmax = LoadV<V>(vmaxL + o);
+    const V s2 = Dot(vi, vi);
+    const M fast = s2 > vmax * vmax;
+    if (Any(fast)) vi = Select(fast, vi * (vmax / Sqrt(s2)), vi);
+    const R moved = Select(LoadV<V>(F + r * kF + o) != 0.0f, xi + vi * h, xi);
+    StoreRowV(xr, moved);
     return moved;
   };
 
@@ -228,14 +254,14 @@ namespace {
   // the fold last; next substep out from the fold, that link first, so no part lags. The link
   // between rows r and r + 1 joins a lane's particle and the next in its half; a link gives
   // the same bits whichever of its two particles comes first.
-  auto link = [&](int r, Eight& a, Eight& b) {
-    const F8 wa = Load8(F + r * kF), wb = Load8(F + (r + 1) * kF);
-    const F8 wsum = wa + wb;
-    const Eight d = b - a;
-    const F8 len2 = Dot(d, d);
-    const F8 len = Sqrt(len2);
-    const Eight corr = d * ((len - Load8(F + r * kF + 8) * scale8) / (len * wsum));
-    const I8 on = (I8{} + (r + 1) < halfRows) & (wsum != 0.0f) & (len2 >= 1e-18f);
+  auto link = [&](int r, int o, R& a, R& b) {
+    const V wa = LoadV<V>(F + r * kF + o), wb = LoadV<V>(F + (r + 1) * kF + o);
+    const V wsum = wa + wb;
+    const R d = b - a;
+    const V len2 = Dot(d, d);
+    const V len = Sqrt(len2);
+    const R corr = d * ((len - LoadV<V>(F + r * kF + 8 + o) * LoadV<V>(scaleL + o)) / (len * wsum));
+    const M on = (M{} + (r + 1) < LoadMask<V>(halfL + o)) & (wsum != 0.0f) & (len2 >= 1e-18f);
     a = Select(on, a + corr * wa, a);
     b = Select(on, b - corr * wb, b);
   };
@@ -255,15 +281,28 @@ namespace {
     put(X, sa, a + corr * wa);
     put(X, sb, b - corr * wb);
   };
+  R a[kParts], b[kParts];
+  auto storeRow = [&](int r, const R(&v)[kParts]) {
+    for (int p = 0; p < kParts; ++p)
+      StoreRowV(X + r * kLaneRow + p * kW, v[p]);
+  };
+  auto loadRow = [&](int r, R(&v)[kParts]) {
+    for (int p = 0; p < kParts; ++p)
+      v[p] = LoadRowV<V>(X + r * kLaneRow + p * kW);
+  };
   if (rows > 0 && k % 2 == 0) {
-    Eight a = predict(0);
+    for (int p = 0; p < kParts; ++p)
+      a[p] = predict(0, p * kW);
     for (int r = 0; r + 1 < rows; ++r) {
-      Eight b = predict(r + 1);
-      link(r, a, b);
-      StoreRow8(X + r * kLaneRow, a);
-      a = b;
+      for (int p = 0; p < kParts; ++p)
+        b[p] = predict(r + 1, p * kW);
+      for (int p = 0; p < kParts; ++p)
+        link(r, p * kW, a[p], b[p]);
+      storeRow(r, a);
+      for (int p = 0; p < kParts; ++p)
+        a[p] = b[p];
     }
-    StoreRow8(X + (rows - 1) * kLaneRow, a);
+    storeRow(rows - 1, a);
     for (int l = 0; l < 4; ++l)
       foldLink(l);
   } else if (rows > 0) {
@@ -276,25 +315,29 @@ namespace {
       for (int l = 0; l < 4; ++l)
         if (folds[l] == r) foldLink(l);
     };
-    const bool anyFold = n[0] >= 2 || n[1] >= 2 || n[2] >= 2 || n[3] >= 2;
-    Eight b = predict(rows - 1);
-    if (anyFold) {
+    for (int p = 0; p < kParts; ++p)
+      b[p] = predict(rows - 1, p * kW);
+    if (folds[0] == rows - 1 || folds[1] == rows - 1 || folds[2] == rows - 1 ||
+        folds[3] == rows - 1) {
       foldAt(rows - 1);
-      b = LoadRow8(X + (rows - 1) * kLaneRow);
+      loadRow(rows - 1, b);
     }
     for (int r = rows - 2; r >= 0; --r) {
-      Eight a = predict(r);
+      for (int p = 0; p < kParts; ++p)
+        a[p] = predict(r, p * kW);
       if (folds[0] == r || folds[1] == r || folds[2] == r || folds[3] == r) {
-        StoreRow8(X + (r + 1) * kLaneRow, b);
+        storeRow(r + 1, b);
         foldAt(r);
-        a = LoadRow8(X + r * kLaneRow);
-        b = LoadRow8(X + (r + 1) * kLaneRow);
+        loadRow(r, a);
+        loadRow(r + 1, b);
       }
-      link(r, a, b);
-      StoreRow8(X + (r + 1) * kLaneRow, b);
-      b = a;
+      for (int p = 0; p < kParts; ++p)
+        link(r, p * kW, a[p], b[p]);
+      storeRow(r + 1, b);
+      for (int p = 0; p < kParts; ++p)
+        b[p] = a[p];
     }
-    StoreRow8(X, b);
+    storeRow(0, b);
   }
 
   // Bending: the middle particle is drawn towards the centroid of its triple, in three
@@ -316,20 +359,22 @@ namespace {
   };
   if (bendAlpha < 1e9f) {
     for (int color = 0; color < 3; ++color)
-      for (int i = 1 + color; i + 1 < rows; i += 3) {
-        float* const r0 = X + (i - 1) * kLaneRow;
-        const Eight x0 = LoadRow8(r0), x1 = LoadRow8(r0 + kLaneRow);
-        const Eight x2 = LoadRow8(r0 + 2 * kLaneRow);
-        const F8 w0 = Load8(F + (i - 1) * kF), w1 = Load8(F + i * kF);
-        const F8 w2 = Load8(F + (i + 1) * kF);
-        const F8 wsum = Load8(B + i * kB);
-        const Eight d = x1 - (x0 + x1 + x2) * (1.0f / 3.0f);
-        const I8 on = (I8{} + (i + 1) < halfRows) & (wsum != 0.0f) & (Dot(d, d) >= 1e-18f);
-        const Eight nn = d * Load8(B + i * kB + 8);  // d/|d| times the step
-        StoreRow8(r0, Select(on, x0 - nn * (w0 * (1.0f / 3.0f)), x0));
-        StoreRow8(r0 + kLaneRow, Select(on, x1 + nn * (w1 * (2.0f / 3.0f)), x1));
-        StoreRow8(r0 + 2 * kLaneRow, Select(on, x2 - nn * (w2 * (1.0f / 3.0f)), x2));
-      }
+      for (int i = 1 + color; i + 1 < rows; i += 3)
+        for (int o = 0; o < kRowLanes; o += kW) {
+          float* const r0 = X + (i - 1) * kLaneRow + o;
+          const R x0 = LoadRowV<V>(r0), x1 = LoadRowV<V>(r0 + kLaneRow);
+          const R x2 = LoadRowV<V>(r0 + 2 * kLaneRow);
+          const V w0 = LoadV<V>(F + (i - 1) * kF + o), w1 = LoadV<V>(F + i * kF + o);
+          const V w2 = LoadV<V>(F + (i + 1) * kF + o);
+          const V wsum = LoadV<V>(B + i * kB + o);
+          const R d = x1 - (x0 + x1 + x2) * (1.0f / 3.0f);
+          const M on =
+              (M{} + (i + 1) < LoadMask<V>(halfL + o)) & (wsum != 0.0f) & (Dot(d, d) >= 1e-18f);
+          const R nn = d * LoadV<V>(B + i * kB + 8 + o);  // d/|d| times the step
+          StoreRowV(r0, Select(on, x0 - nn * (w0 * (1.0f / 3.0f)), x0));
+          StoreRowV(r0 + kLaneRow, Select(on, x1 + nn * (w1 * (2.0f / 3.0f)), x1));
+          StoreRowV(r0 + 2 * kLaneRow, Select(on, x2 - nn * (w2 * (1.0f / 3.0f)), x2));
+        }
     for (int l = 0; l < 4; ++l) {
       bendAcross(l, lowRows[l] - 1);
       bendAcross(l, lowRows[l]);
@@ -339,42 +384,46 @@ namespace {
   // Tethers (one-sided: only the free particle moves), then the board, particle by particle.
   // A tether's far end is held, so no particle here moves it.
   const bool hasPlane = plane_.has_value();
-  const Eight planeN = Splat<F8>(hasPlane ? plane_->normal : glm::vec3(0.0f));
+  const R planeN = Splat<V>(hasPlane ? plane_->normal : glm::vec3(0.0f));
   const float planeOffset = hasPlane ? plane_->offset : 0.0f;
-  const F8 mu = F8{} + def_.friction;
-  I8 lastTo[2] = {I8{} - 2, I8{} - 2};  // most rows share their tethers' ends with the last
-  Eight xt[2];
-  for (int r = 0; r < rows; ++r) {
-    const I8 free = Load8(F + r * kF) != 0.0f;
-    Eight xi = LoadRow8(X + r * kLaneRow);
-    for (int side = 0; side < 2; ++side) {
-      const I8 to = Load8(T + r * kT + side * 8);
-      if (Any(to != lastTo[side])) {
-        xt[side] = GatherSlots(X, to);
-        lastTo[side] = to;
+  const V mu = V{} + def_.friction;
+  M lastTo[kParts][2];  // most rows share their tethers' ends with the last
+  R xt[kParts][2];
+  for (int p = 0; p < kParts; ++p)
+    lastTo[p][0] = lastTo[p][1] = M{} - 2;
+  for (int r = 0; r < rows; ++r)
+    for (int p = 0; p < kParts; ++p) {
+      const int o = p * kW;
+      const M free = LoadV<V>(F + r * kF + o) != 0.0f;
+      R xi = LoadRowV<V>(X + r * kLaneRow + o);
+      for (int side = 0; side < 2; ++side) {
+        const M to = LoadMask<V>(T + r * kT + side * 8 + o);
+        if (Any(to != lastTo[p][side])) {
+          xt[p][side] = GatherSlots<V>(X, to);
+          lastTo[p][side] = to;
+        }
+        const V l = LoadV<V>(F + r * kF + 16 + side * 8 + o) * LoadV<V>(scaleL + o);
+        const R d = xi - xt[p][side];
+        const V d2 = Dot(d, d);
+        const M taut = free & (to >= 0) & (d2 > l * l);
+        if (Any(taut)) xi = Select(taut, xi - d * (1.0f - l / Sqrt(d2)), xi);
       }
-      const F8 l = Load8(F + r * kF + 16 + side * 8) * scale8;
-      const Eight d = xi - xt[side];
-      const F8 d2 = Dot(d, d);
-      const I8 taut = free & (to >= 0) & (d2 > l * l);
-      if (Any(taut)) xi = Select(taut, xi - d * (1.0f - l / Sqrt(d2)), xi);
+      const V dist = Dot(planeN, xi) - planeOffset - LoadV<V>(radiusL + o);
+      const M onBoard = free & (dist < 0.0f);
+      if (hasPlane && Any(onBoard)) {
+        const V pen = -dist;
+        const R xc = xi + planeN * pen;
+        const R rel = xc - LoadRowV<V>(XP + r * kLaneRow + o);
+        const R tang = rel - planeN * Dot(rel, planeN);
+        const V tl2 = Dot(tang, tang);
+        const V limit = mu * pen;
+        const M held = tl2 <= limit * limit;
+        const R slide =
+            Any(onBoard & ~held) ? Select(held, tang, tang * (limit / Sqrt(tl2))) : tang;
+        xi = Select(onBoard, xc - slide, xi);
+      }
+      StoreRowV(X + r * kLaneRow + o, xi);
     }
-    const F8 dist = Dot(planeN, xi) - planeOffset - radius8;
-    const I8 onBoard = free & (dist < 0.0f);
-    if (hasPlane && Any(onBoard)) {
-      const F8 pen = -dist;
-      const Eight xc = xi + planeN * pen;
-      const Eight rel = xc - LoadRow8(XP + r * kLaneRow);
-      const Eight tang = rel - planeN * Dot(rel, planeN);
-      const F8 tl2 = Dot(tang, tang);
-      const F8 limit = mu * pen;
-      const I8 held = tl2 <= limit * limit;
-      const Eight slide =
-          Any(onBoard & ~held) ? Select(held, tang, tang * (limit / Sqrt(tl2))) : tang;
-      xi = Select(onBoard, xc - slide, xi);
-    }
-    StoreRow8(X + r * kLaneRow, xi);
-  }
 
   // Each particle of lane l's rope with its place in a row (fn(particle, row, lane)): the
   // first half from row 0 down in lane l, the second from the rope's far end in lane 4 + l.
@@ -400,13 +449,14 @@ namespace {
     });
   // How far each particle may have moved since this step's first measurements: the sum of its
   // moves between measurements, each taken along the axes (never less than its length).
-  for (int r = 0; r < rows; ++r) {
-    const Eight xi = LoadRow8(X + r * kLaneRow);
-    const Eight d = xi - LoadRow8(XM + r * kLaneRow);
-    const F8 sum = Load8(TR + r * kRowLanes) + Abs(d.x) + Abs(d.y) + Abs(d.z);
-    Store8(TR + r * kRowLanes, first ? F8{} : sum);
-    StoreRow8(XM + r * kLaneRow, xi);
-  }
+  for (int r = 0; r < rows; ++r)
+    for (int o = 0; o < kRowLanes; o += kW) {
+      const R xi = LoadRowV<V>(X + r * kLaneRow + o);
+      const R d = xi - LoadRowV<V>(XM + r * kLaneRow + o);
+      const V sum = LoadV<V>(TR + r * kRowLanes + o) + Abs(d.x) + Abs(d.y) + Abs(d.z);
+      StoreV(TR + r * kRowLanes + o, first ? V{} : sum);
+      StoreRowV(XM + r * kLaneRow + o, xi);
+    }
   eachParticle([&](int i, int row, int lane) {
     if (!hasBoxes) x_[i] = get(X, row * kLaneRow + lane);
     travel_[i] = TR[row * kRowLanes + lane];
@@ -457,6 +507,7 @@ void SolverCore::EndSubsteps(float h) {
   SettleNear(x_.data());
 }
 
-RG_ROPE_LANE_PASS(MoveRopes, (std::size_t block, float h, int k, int n), (block, h, k, n))
+RG_ROPE_LANE_PASS_OF(MoveRopes, (std::size_t block, float h, int k, int n), (block, h, k, n),
+                     MoveRopesBody<F4>, MoveRopesBody<F8>)
 
 }  // namespace rope
