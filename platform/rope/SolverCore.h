@@ -154,7 +154,7 @@ class SolverCore {
   std::vector<float> w_;                    // inverse mass, 0 while pinned
   std::vector<float> wc_;        // inverse mass for collisions this step (0 while asleep)
   std::vector<float> restNext_;  // unscaled rest length to the next particle
-  std::vector<float> travel_;    // how far it may have moved this step (see CollidePairs)
+  std::vector<float> travel_;    // how far its segment's two may have moved this step, summed
   std::vector<int> tetherA_, tetherB_;
   std::vector<float> tetherLenA_, tetherLenB_;
   std::vector<Actor*> owner_;

@@ -207,20 +207,15 @@ struct V3 {
   return _mm256_max_ps(_mm256_sub_ps(minB, maxA), _mm256_sub_ps(minA, maxB));
 }
 
-// The travel test of eight active pairs: into moved each one's particles' summed travel (as the
-// one-by-one test adds it); returned, as bits, the pairs due a screen. No branch: the tests of
-// a run's pairs go first, one after another, so one group's gathers overlap the next's.
+// The travel test of eight active pairs: into moved each one's two segments' summed travel (as
+// the one-by-one test adds it); returned, as bits, the pairs due a screen. No branch: the tests
+// of a run's pairs go first, one after another, so one group's gathers overlap the next's.
 [[gnu::target("arch=x86-64-v3")]] unsigned DueEight(const int* pa, const int* pb,
                                                     const float* travel, const float* base,
                                                     const float* slack, float* moved) {
-  const I8v a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa));
-  const I8v b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb));
-  const I8v one = _mm256_set1_epi32(1);
-  const I8v a1 = _mm256_add_epi32(a, one), b1 = _mm256_add_epi32(b, one);
-  V8 sum = Gather(travel, a);
-  sum = _mm256_add_ps(sum, Gather(travel, a1));
-  sum = _mm256_add_ps(sum, Gather(travel, b));
-  sum = _mm256_add_ps(sum, Gather(travel, b1));
+  const V8 sum =
+      _mm256_add_ps(Gather(travel, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa))),
+                    Gather(travel, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb))));
   Put(moved, sum);
   const V8 since = _mm256_sub_ps(sum, _mm256_loadu_ps(base));
   return ~Bits(Lt(since, _mm256_loadu_ps(slack))) & 0xffu;
@@ -573,8 +568,7 @@ template <int W>
   }
 #endif
   for (; at < end; ++at) {
-    const int a = pa[at], b = pb[at];
-    const float moved = travel[a] + travel[a + 1] + travel[b] + travel[b + 1];
+    const float moved = travel[pa[at]] + travel[pb[at]];
     if (moved - base[at] < slack[at]) continue;
     screen(at, moved);
   }

@@ -461,6 +461,12 @@ template <class V>
     if (!hasBoxes) x_[i] = get(X, row * kLaneRow + lane);
     travel_[i] = TR[row * kRowLanes + lane];
   });
+  // Each segment's, for the screen: its two particles' (the last particle has no segment).
+  for (int l = 0; l < 4; ++l) {
+    float* const t = travel_.data() + lo[l];
+    for (int j = 0; j + 1 < n[l]; ++j)
+      t[j] = t[j] + t[j + 1];
+  }
 }
 
 void SolverCore::CollideBoxes(int i, float r) {
