@@ -186,6 +186,8 @@ template <class V>
     std::fill(T, T + static_cast<std::size_t>(rows) * kT, -1);
     for (int l = 0; l < 4; ++l) {
       std::copy(x_.data() + lo[l], x_.data() + lo[l] + n[l], xs_.data() + lo[l]);
+      // Most particles share their tethers' ends with the one before.
+      int lastA = -2, lastB = -2, slotA = -1, slotB = -1;
       for (int j = 0; j < n[l]; ++j) {
         const int i = lo[l] + j;
         const int slot = FoldSlot(j, n[l], l);
@@ -198,8 +200,16 @@ template <class V>
         f[8 + lane] = j < lowRows[l] ? restNext_[i] : restNext_[i - 1];
         f[16 + lane] = tetherLenA_[i];
         f[24 + lane] = tetherLenB_[i];
-        T[row * kT + lane] = tetherA_[i] >= 0 ? FoldSlot(tetherA_[i] - lo[l], n[l], l) : -1;
-        T[row * kT + 8 + lane] = tetherB_[i] >= 0 ? FoldSlot(tetherB_[i] - lo[l], n[l], l) : -1;
+        if (tetherA_[i] != lastA) {
+          lastA = tetherA_[i];
+          slotA = lastA >= 0 ? FoldSlot(lastA - lo[l], n[l], l) : -1;
+        }
+        if (tetherB_[i] != lastB) {
+          lastB = tetherB_[i];
+          slotB = lastB >= 0 ? FoldSlot(lastB - lo[l], n[l], l) : -1;
+        }
+        T[row * kT + lane] = slotA;
+        T[row * kT + 8 + lane] = slotB;
       }
     }
     // Each triple's weight and step within a half (bendAlpha is the same all step).
