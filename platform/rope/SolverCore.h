@@ -181,6 +181,12 @@ class SolverCore {
     Actor* rope[4];
     int rows;  // the first half of its longest rope
     int at;    // its first row
+    // The two bending triples across each rope's fold (centred on the last particle of its
+    // first half, then on the first of its second): per triple, rope by rope, its particles'
+    // places in the rows and inverse masses, and whether the rope has it (-1) or not (0).
+    int crossSlot[2][3][4];
+    float crossW[2][3][4];
+    int crossOn[2][4];
   };
   std::vector<Block> blocks_;
   std::vector<float> laneX_, laneXp_, laneV_, laneXm_, laneTravel_, laneFixed_;

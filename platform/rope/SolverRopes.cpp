@@ -44,11 +44,23 @@ void SolverCore::PlanBlocks() {
   blocks_.clear();
   int rows = 0;
   for (std::size_t r = 0; r < awake_.size(); r += 4) {
-    Block b{{nullptr, nullptr, nullptr, nullptr}, 0, rows};
+    Block b{{nullptr, nullptr, nullptr, nullptr}, 0, rows, {}, {}, {}};
     for (std::size_t l = 0; l < 4 && r + l < awake_.size(); ++l) {
       b.rope[l] = awake_[r + l];
       b.rows = std::max(b.rows, (b.rope[l]->count_ + 1) / 2);
     }
+    for (int shift = 0; shift < 2; ++shift)
+      for (int l = 0; l < 4; ++l) {
+        const Actor* rope = b.rope[l];
+        const int n = rope ? rope->count_ : 0, c = (n + 1) / 2 - 1 + shift;
+        const bool on = c >= 1 && c + 1 < n;
+        b.crossOn[shift][l] = on ? -1 : 0;
+        for (int p = 0; p < 3; ++p) {
+          b.crossSlot[shift][p][l] = on ? FoldSlot(c - 1 + p, n, l) : 0;
+          b.crossW[shift][p][l] =
+              on ? w_[static_cast<std::size_t>(rope->first_ + c - 1 + p)] : 0.0f;
+        }
+      }
     rows += b.rows;
     blocks_.push_back(b);
   }
@@ -353,19 +365,33 @@ template <class V>
   // Bending: the middle particle is drawn towards the centroid of its triple, in three
   // interleaved passes, so no triple waits on the one before; then the two triples across
   // each rope's fold.
-  auto bendAcross = [&](int l, int c) {  // the triple of particles c - 1, c, c + 1
-    if (c < 1 || c + 1 >= n[l]) return;
-    const int s0 = FoldSlot(c - 1, n[l], l), s1 = FoldSlot(c, n[l], l);
-    const int s2 = FoldSlot(c + 1, n[l], l);
-    const float w0 = w_[lo[l] + c - 1], w1 = w_[lo[l] + c], w2 = w_[lo[l] + c + 1];
-    const float wsum = (w0 + 4.0f * w1 + w2) * (1.0f / 9.0f);
-    const glm::vec3 x0 = get(X, s0), x1 = get(X, s1), x2 = get(X, s2);
-    const glm::vec3 d = x1 - (x0 + x1 + x2) * (1.0f / 3.0f);
-    if (!(wsum != 0.0f) || !(d.x * d.x + d.y * d.y + d.z * d.z >= 1e-18f)) return;
-    const glm::vec3 nn = d * (-1.0f / (wsum + bendAlpha));  // d/|d| times the step
-    put(X, s0, x0 - nn * (w0 * (1.0f / 3.0f)));
-    put(X, s1, x1 + nn * (w1 * (2.0f / 3.0f)));
-    put(X, s2, x2 - nn * (w2 * (1.0f / 3.0f)));
+  // The triples across the folds, the four ropes' side by side (the same operations as a
+  // lane of the passes above).
+  auto bendAcross = [&](int shift) {
+    const I4 valid = LoadLane(blk.crossOn[shift]);
+    if (!Any(valid)) return;
+    const int(&slot)[3][4] = blk.crossSlot[shift];
+    Four x[3];
+    for (int p = 0; p < 3; ++p)
+      for (int l = 0; l < 4; ++l) {
+        const float* at3 = X + slot[p][l];
+        x[p].x[l] = at3[0];
+        x[p].y[l] = at3[8];
+        x[p].z[l] = at3[16];
+      }
+    const F4 w0 = LoadLane(blk.crossW[shift][0]), w1 = LoadLane(blk.crossW[shift][1]);
+    const F4 w2 = LoadLane(blk.crossW[shift][2]);
+    const F4 wsum = (w0 + 4.0f * w1 + w2) * (1.0f / 9.0f);
+    const Four d = x[1] - (x[0] + x[1] + x[2]) * (1.0f / 3.0f);
+    const I4 on = valid & (wsum != 0.0f) & (Dot(d, d) >= 1e-18f);
+    if (!Any(on)) return;
+    const Four nn = d * (-1.0f / (wsum + bendAlpha));  // d/|d| times the step
+    const Four y[3] = {x[0] - nn * (w0 * (1.0f / 3.0f)), x[1] + nn * (w1 * (2.0f / 3.0f)),
+                       x[2] - nn * (w2 * (1.0f / 3.0f))};
+    for (int l = 0; l < 4; ++l)
+      if (on[l])
+        for (int p = 0; p < 3; ++p)
+          put(X, slot[p][l], glm::vec3(y[p].x[l], y[p].y[l], y[p].z[l]));
   };
   if (bendAlpha < 1e9f) {
     for (int color = 0; color < 3; ++color)
@@ -385,10 +411,8 @@ template <class V>
           StoreRowV(r0 + kLaneRow, Select(on, x1 + nn * (w1 * (2.0f / 3.0f)), x1));
           StoreRowV(r0 + 2 * kLaneRow, Select(on, x2 - nn * (w2 * (1.0f / 3.0f)), x2));
         }
-    for (int l = 0; l < 4; ++l) {
-      bendAcross(l, lowRows[l] - 1);
-      bendAcross(l, lowRows[l]);
-    }
+    bendAcross(0);
+    bendAcross(1);
   }
 
   // Tethers (one-sided: only the free particle moves), then the board, particle by particle.
