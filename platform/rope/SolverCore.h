@@ -163,6 +163,7 @@ class SolverCore {
   // Pinned particles of the current step.
   std::vector<int> pinIndex_;
   std::vector<glm::vec3> pinStart_, pinEnd_;
+  std::vector<int> pinSlot_;  // an awake rope's pin's place in its block's rows
 
   // Per-step work lists.
   std::vector<Actor*> awake_;

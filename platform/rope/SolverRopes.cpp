@@ -64,7 +64,15 @@ void SolverCore::PlanBlocks() {
     rows += b.rows;
     blocks_.push_back(b);
   }
-  // Where each awake particle sits in the lanes, for the touching solve to write back its moves.
+  // Where each awake particle sits in the lanes, for the touching solve to write back its moves;
+  // where each awake rope's pins sit in its block.
+  pinSlot_.resize(pinIndex_.size());
+  for (const Block& b : blocks_)
+    for (int l = 0; l < 4; ++l)
+      if (const Actor* rope = b.rope[l])
+        for (int p = rope->pinFirst_; p < rope->pinFirst_ + rope->pinCount_; ++p)
+          pinSlot_[static_cast<std::size_t>(p)] =
+              FoldSlot(pinIndex_[static_cast<std::size_t>(p)] - rope->first_, rope->count_, l);
   laneSlot_.assign(x_.size(), -1);
   for (const Block& b : blocks_)
     for (int l = 0; l < 4; ++l)
@@ -247,7 +255,7 @@ template <class V>
     const Actor* rope = blk.rope[l];
     if (!rope) continue;
     for (int p = rope->pinFirst_; p < rope->pinFirst_ + rope->pinCount_; ++p)
-      put(X, FoldSlot(pinIndex_[p] - lo[l], n[l], l), Lerp(pinStart_[p], pinEnd_[p], alpha));
+      put(X, pinSlot_[p], Lerp(pinStart_[p], pinEnd_[p], alpha));
   }
 
   // Predict, row by row, just before the stretch sweep reaches the row: the sweep is one long
