@@ -1,8 +1,9 @@
 // Lane helpers of the rope solver (internal): floats side by side in the processor's vector
-// lanes (SSE, AVX or NEON through the compiler's vector types). Four lanes hold one row of a
-// block (a particle of each of four ropes); eight hold two rows at once, for passes whose rows
-// do not depend on each other. Eight-lane values are only ever passed between inlined helpers
-// (the library is built with -Wno-psabi): without AVX the compiler splits them in two.
+// lanes (SSE, AVX or NEON through the compiler's vector types). A row of a block holds eight
+// lanes (four ropes, each folded in two): its positions are the eight x, then the eight y, then
+// the eight z. The wide build takes a row as one eight-lane vector, the baseline as two of four.
+// Eight-lane values are only ever passed between inlined helpers (the library is built with
+// -Wno-psabi).
 #pragma once
 
 #include <algorithm>
@@ -75,13 +76,7 @@ template <class V>
     v[l] = std::sqrt(v[l]);
   return v;
 }
-// Two fours as one eight, and back.
-[[gnu::always_inline]] inline F8 Cat(F4 a, F4 b) {
-  return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
-}
-[[gnu::always_inline]] inline I8 Cat(I4 a, I4 b) {
-  return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
-}
+// The halves of an eight.
 [[gnu::always_inline]] inline F4 Low(F8 v) {
   return __builtin_shufflevector(v, v, 0, 1, 2, 3);
 }
@@ -94,12 +89,7 @@ template <class V>
 [[gnu::always_inline]] inline I4 High(I8 v) {
   return __builtin_shufflevector(v, v, 4, 5, 6, 7);
 }
-// Four lanes of a, then four of b.
-[[gnu::always_inline]] inline I8 Halves(int a, int b) {
-  return I8{a, a, a, a, b, b, b, b};
-}
-
-// A row of four: x, y, z of the four lanes, 12 floats.
+// Four lanes from p.
 [[gnu::always_inline]] inline F4 LoadLane(const float* p) {
   F4 v;
   std::memcpy(&v, p, sizeof v);
@@ -113,68 +103,68 @@ template <class V>
 [[gnu::always_inline]] inline void StoreLane(float* p, F4 v) {
   std::memcpy(p, &v, sizeof v);
 }
-[[gnu::always_inline]] inline Four LoadRow(const float* p) {
-  return {LoadLane(p), LoadLane(p + 4), LoadLane(p + 8)};
-}
-[[gnu::always_inline]] inline void StoreRow(float* p, const Four& v) {
-  StoreLane(p, v.x);
-  StoreLane(p + 4, v.y);
-  StoreLane(p + 8, v.z);
-}
-// The lanes at p and at p + stride as one eight (two rows, or two triples' rows).
-[[gnu::always_inline]] inline F8 LoadLanes(const float* p, std::ptrdiff_t stride) {
-  return Cat(LoadLane(p), LoadLane(p + stride));
-}
-[[gnu::always_inline]] inline I8 LoadLanes(const int* p, std::ptrdiff_t stride) {
-  return Cat(LoadLane(p), LoadLane(p + stride));
-}
-[[gnu::always_inline]] inline void StoreLanes(float* p, std::ptrdiff_t stride, F8 v) {
-  StoreLane(p, Low(v));
-  StoreLane(p + stride, High(v));
-}
-[[gnu::always_inline]] inline Eight LoadRows(const float* p, std::ptrdiff_t stride) {
-  return {LoadLanes(p, stride), LoadLanes(p + 4, stride), LoadLanes(p + 8, stride)};
-}
-[[gnu::always_inline]] inline void StoreRows(float* p, std::ptrdiff_t stride, const Eight& v) {
-  StoreLanes(p, stride, v.x);
-  StoreLanes(p + 4, stride, v.y);
-  StoreLanes(p + 8, stride, v.z);
-}
-// The same for a pass written once for either width: V is F4 (one row, the stride unused) or
-// F8 (two rows, the second at p + stride).
+
 template <class V>
 struct Width;
 template <>
 struct Width<F4> {
   using Mask = I4;
-  static constexpr int kRows = 1;
-  static F4 Load(const float* p, std::ptrdiff_t) { return LoadLane(p); }
-  static I4 Load(const int* p, std::ptrdiff_t) { return LoadLane(p); }
-  static void Store(float* p, std::ptrdiff_t, F4 v) { StoreLane(p, v); }
-  static F4 Both(F4 v) { return v; }  // the four lanes in each row
-  static I4 Both(I4 v) { return v; }
-  static I4 Rows(int a, int) { return I4{} + a; }  // a in the first row, b in the second
 };
 template <>
 struct Width<F8> {
   using Mask = I8;
-  static constexpr int kRows = 2;
-  static F8 Load(const float* p, std::ptrdiff_t stride) { return LoadLanes(p, stride); }
-  static I8 Load(const int* p, std::ptrdiff_t stride) { return LoadLanes(p, stride); }
-  static void Store(float* p, std::ptrdiff_t stride, F8 v) { StoreLanes(p, stride, v); }
-  static F8 Both(F4 v) { return Cat(v, v); }
-  static I8 Both(I4 v) { return Cat(v, v); }
-  static I8 Rows(int a, int b) { return Halves(a, b); }
 };
+
+// A row: kRowLanes lanes of x, then of y, then of z. V is the vector its work goes in (F8, the
+// whole row, or F4, half of it); p points at the vector's first lane of x.
+constexpr int kRowLanes = 8;
 template <class V>
-[[gnu::always_inline]] inline Three<V> LoadRowsAs(const float* p, std::ptrdiff_t stride) {
-  return {Width<V>::Load(p, stride), Width<V>::Load(p + 4, stride), Width<V>::Load(p + 8, stride)};
+[[gnu::always_inline]] inline V LoadV(const float* p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
 }
 template <class V>
-[[gnu::always_inline]] inline void StoreRowsAs(float* p, std::ptrdiff_t stride, const Three<V>& v) {
-  Width<V>::Store(p, stride, v.x);
-  Width<V>::Store(p + 4, stride, v.y);
-  Width<V>::Store(p + 8, stride, v.z);
+[[gnu::always_inline]] inline typename Width<V>::Mask LoadMask(const int* p) {
+  typename Width<V>::Mask v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <class V>
+[[gnu::always_inline]] inline void StoreV(float* p, V v) {
+  std::memcpy(p, &v, sizeof v);
+}
+template <class V>
+[[gnu::always_inline]] inline Three<V> LoadRowV(const float* p) {
+  return {LoadV<V>(p), LoadV<V>(p + kRowLanes), LoadV<V>(p + 2 * kRowLanes)};
+}
+template <class V>
+[[gnu::always_inline]] inline void StoreRowV(float* p, const Three<V>& v) {
+  StoreV(p, v.x);
+  StoreV(p + kRowLanes, v.y);
+  StoreV(p + 2 * kRowLanes, v.z);
+}
+// One lane's point at `slot` (row * 3 * kRowLanes + lane) of the rows from `rows`.
+[[gnu::always_inline]] inline void PutLane(float* rows, int slot, const glm::vec3& v) {
+  rows[slot] = v.x;
+  rows[slot + kRowLanes] = v.y;
+  rows[slot + 2 * kRowLanes] = v.z;
+}
+[[gnu::always_inline]] inline glm::vec3 GetLane(const float* rows, int slot) {
+  return {rows[slot], rows[slot + kRowLanes], rows[slot + 2 * kRowLanes]};
+}
+// Each lane's point at its slot (the first where that is negative).
+template <class V>
+[[gnu::always_inline]] inline Three<V> GatherSlots(const float* rows,
+                                                   const typename Width<V>::Mask& slots) {
+  Three<V> out;
+  for (std::size_t l = 0; l < sizeof(V) / sizeof(float); ++l) {
+    const float* at = rows + std::max(slots[l], 0);
+    out.x[l] = at[0];
+    out.y[l] = at[kRowLanes];
+    out.z[l] = at[2 * kRowLanes];
+  }
+  return out;
 }
 
 // Rows r[0..3] of a four by four block as its columns c[0..3].
@@ -209,29 +199,6 @@ template <class V>
 }
 [[gnu::always_inline]] inline bool Any(I8 m) {
   return Any(Low(m) | High(m));
-}
-[[gnu::always_inline]] inline void PutLane(float* row, int l, const glm::vec3& v) {
-  row[l] = v.x;
-  row[4 + l] = v.y;
-  row[8 + l] = v.z;
-}
-[[gnu::always_inline]] inline glm::vec3 GetLane(const float* row, int l) {
-  return {row[l], row[4 + l], row[8 + l]};
-}
-// Lane l of row rows[l] (row 0 where that is negative).
-[[gnu::always_inline]] inline Four Gather(const float* X, I4 rows) {
-  Four out;
-  for (int l = 0; l < 4; ++l) {
-    const float* row = X + std::max(rows[l], 0) * 12;
-    out.x[l] = row[l];
-    out.y[l] = row[4 + l];
-    out.z[l] = row[8 + l];
-  }
-  return out;
-}
-[[gnu::always_inline]] inline Eight Gather(const float* X, I8 rows) {
-  const Four a = Gather(X, Low(rows)), b = Gather(X, High(rows));
-  return {Cat(a.x, b.x), Cat(a.y, b.y), Cat(a.z, b.z)};
 }
 
 }  // namespace rope::lanes

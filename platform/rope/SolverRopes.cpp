@@ -91,50 +91,7 @@ void SolverCore::PlanBlocks() {
   laneBend_.resize(n * 2 * kRowLanes);
 }
 
-namespace {
-
-// A row's lanes o to o + lanes of V (V is F8, the whole row, or F4, half of it).
-template <class V>
-[[gnu::always_inline]] inline V LoadV(const float* p) {
-  V v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-template <class V>
-[[gnu::always_inline]] inline typename Width<V>::Mask LoadMask(const int* p) {
-  typename Width<V>::Mask v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-template <class V>
-[[gnu::always_inline]] inline void StoreV(float* p, V v) {
-  std::memcpy(p, &v, sizeof v);
-}
-template <class V>
-[[gnu::always_inline]] inline Three<V> LoadRowV(const float* p) {
-  return {LoadV<V>(p), LoadV<V>(p + 8), LoadV<V>(p + 16)};
-}
-template <class V>
-[[gnu::always_inline]] inline void StoreRowV(float* p, const Three<V>& v) {
-  StoreV(p, v.x);
-  StoreV(p + 8, v.y);
-  StoreV(p + 16, v.z);
-}
-// The lanes at the slots (row * kLaneRow + lane; the first where that is negative).
-template <class V>
-[[gnu::always_inline]] inline Three<V> GatherSlots(const float* X,
-                                                   const typename Width<V>::Mask& slots) {
-  Three<V> out;
-  for (std::size_t l = 0; l < sizeof(V) / sizeof(float); ++l) {
-    const float* at = X + std::max(slots[l], 0);
-    out.x[l] = at[0];
-    out.y[l] = at[8];
-    out.z[l] = at[16];
-  }
-  return out;
-}
-
-}  // namespace
+static_assert(SolverCore::kRowLanes == lanes::kRowLanes);
 
 // The particle passes of one block of four ropes, which touch only the block's own particles.
 // Each lane does what it would with the same rope in any other block, operation for operation,
@@ -189,15 +146,6 @@ template <class V>
     halfL[l] = lowRows[l];
     halfL[4 + l] = highRows[l];
   }
-  auto put = [](float* rowsAt, int slot, const glm::vec3& v) {
-    rowsAt[slot] = v.x;
-    rowsAt[slot + 8] = v.y;
-    rowsAt[slot + 16] = v.z;
-  };
-  auto get = [](const float* rowsAt, int slot) {
-    return glm::vec3(rowsAt[slot], rowsAt[slot + 8], rowsAt[slot + 16]);
-  };
-
   // In: the positions, and once a step what stays through it. Padding is still and held.
   if (first) {
     std::fill(X, X + static_cast<std::size_t>(rows) * kLaneRow, 0.0f);
@@ -212,7 +160,7 @@ template <class V>
         const int i = lo[l] + j;
         const int slot = FoldSlot(j, n[l], l);
         const int row = slot / kLaneRow, lane = slot % kLaneRow;
-        put(VL, slot, v_[i]);
+        PutLane(VL, slot, v_[i]);
         float* f = F + row * kF;
         f[lane] = w_[i];
         // To the next row's particle: the next one in the first half (and across the fold),
@@ -247,7 +195,7 @@ template <class V>
   for (int l = 0; l < 4; ++l) {
     std::copy(x_.data() + lo[l], x_.data() + lo[l] + n[l], xp_.data() + lo[l]);
     for (int j = 0; first && j < n[l]; ++j)
-      put(X, FoldSlot(j, n[l], l), x_[lo[l] + j]);
+      PutLane(X, FoldSlot(j, n[l], l), x_[lo[l] + j]);
   }
 
   // The pins' places for this substep first: predicting leaves a held particle where it is.
@@ -255,7 +203,7 @@ template <class V>
     const Actor* rope = blk.rope[l];
     if (!rope) continue;
     for (int p = rope->pinFirst_; p < rope->pinFirst_ + rope->pinCount_; ++p)
-      put(X, pinSlot_[p], Lerp(pinStart_[p], pinEnd_[p], alpha));
+      PutLane(X, pinSlot_[p], Lerp(pinStart_[p], pinEnd_[p], alpha));
   }
 
   // Predict, row by row, just before the stretch sweep reaches the row: the sweep is one long
@@ -301,15 +249,15 @@ template <class V>
     const int sa = FoldSlot(lowRows[l] - 1, n[l], l), sb = FoldSlot(lowRows[l], n[l], l);
     const float wa = F[sa / kLaneRow * kF + l], wb = F[sb / kLaneRow * kF + 4 + l];
     const float wsum = wa + wb;
-    const glm::vec3 a = get(X, sa), b = get(X, sb);
+    const glm::vec3 a = GetLane(X, sa), b = GetLane(X, sb);
     const glm::vec3 d = b - a;
     const float len2 = d.x * d.x + d.y * d.y + d.z * d.z;
     const float len = std::sqrt(len2);
     const float rest = F[sa / kLaneRow * kF + 8 + l];
     const glm::vec3 corr = d * ((len - rest * scale[l]) / (len * wsum));
     if (!(wsum != 0.0f) || !(len2 >= 1e-18f)) return;
-    put(X, sa, a + corr * wa);
-    put(X, sb, b - corr * wb);
+    PutLane(X, sa, a + corr * wa);
+    PutLane(X, sb, b - corr * wb);
   };
   R a[kParts], b[kParts];
   auto storeRow = [&](int r, const R(&v)[kParts]) {
@@ -341,21 +289,23 @@ template <class V>
     int folds[4];
     for (int l = 0; l < 4; ++l)
       folds[l] = n[l] >= 2 ? highRows[l] - 1 : -1;
+    auto foldsAt = [&](int r) {
+      return folds[0] == r || folds[1] == r || folds[2] == r || folds[3] == r;
+    };
     auto foldAt = [&](int r) {
       for (int l = 0; l < 4; ++l)
         if (folds[l] == r) foldLink(l);
     };
     for (int p = 0; p < kParts; ++p)
       b[p] = predict(rows - 1, p * kW);
-    if (folds[0] == rows - 1 || folds[1] == rows - 1 || folds[2] == rows - 1 ||
-        folds[3] == rows - 1) {
+    if (foldsAt(rows - 1)) {
       foldAt(rows - 1);
       loadRow(rows - 1, b);
     }
     for (int r = rows - 2; r >= 0; --r) {
       for (int p = 0; p < kParts; ++p)
         a[p] = predict(r, p * kW);
-      if (folds[0] == r || folds[1] == r || folds[2] == r || folds[3] == r) {
+      if (foldsAt(r)) {
         storeRow(r + 1, b);
         foldAt(r);
         loadRow(r, a);
@@ -372,9 +322,8 @@ template <class V>
 
   // Bending: the middle particle is drawn towards the centroid of its triple, in three
   // interleaved passes, so no triple waits on the one before; then the two triples across
-  // each rope's fold.
-  // The triples across the folds, the four ropes' side by side (the same operations as a
-  // lane of the passes above).
+  // each rope's fold, the four ropes' side by side (the same operations as a lane of the
+  // passes before).
   auto bendAcross = [&](int shift) {
     const I4 valid = LoadLane(blk.crossOn[shift]);
     if (!Any(valid)) return;
@@ -384,8 +333,8 @@ template <class V>
       for (int l = 0; l < 4; ++l) {
         const float* at3 = X + slot[p][l];
         x[p].x[l] = at3[0];
-        x[p].y[l] = at3[8];
-        x[p].z[l] = at3[16];
+        x[p].y[l] = at3[kRowLanes];
+        x[p].z[l] = at3[2 * kRowLanes];
       }
     const F4 w0 = LoadLane(blk.crossW[shift][0]), w1 = LoadLane(blk.crossW[shift][1]);
     const F4 w2 = LoadLane(blk.crossW[shift][2]);
@@ -399,7 +348,7 @@ template <class V>
     for (int l = 0; l < 4; ++l)
       if (on[l])
         for (int p = 0; p < 3; ++p)
-          put(X, slot[p][l], glm::vec3(y[p].x[l], y[p].y[l], y[p].z[l]));
+          PutLane(X, slot[p][l], glm::vec3(y[p].x[l], y[p].y[l], y[p].z[l]));
   };
   if (bendAlpha < 1e9f) {
     for (int color = 0; color < 3; ++color)
@@ -483,10 +432,10 @@ template <class V>
   if (hasBoxes)
     eachParticle([&](int i, int row, int lane) {
       const int slot = row * kLaneRow + lane;
-      x_[i] = get(X, slot);
+      x_[i] = GetLane(X, slot);
       if (w_[i] != 0.0f) {
         CollideBoxes(i, radius[lane % 4]);
-        put(X, slot, x_[i]);
+        PutLane(X, slot, x_[i]);
       }
     });
   // How far each particle may have moved since this step's first measurements: the sum of its
@@ -500,7 +449,7 @@ template <class V>
       StoreRowV(XM + r * kLaneRow + o, xi);
     }
   eachParticle([&](int i, int row, int lane) {
-    if (!hasBoxes) x_[i] = get(X, row * kLaneRow + lane);
+    if (!hasBoxes) x_[i] = GetLane(X, row * kLaneRow + lane);
     travel_[i] = TR[row * kRowLanes + lane];
   });
   // Each segment's, for the screen: its two particles' (the last particle has no segment).
