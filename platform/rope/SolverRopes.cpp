@@ -156,16 +156,14 @@ template <class V>
       std::copy(x_.data() + lo[l], x_.data() + lo[l] + n[l], xs_.data() + lo[l]);
       // Most particles share their tethers' ends with the one before.
       int lastA = -2, lastB = -2, slotA = -1, slotB = -1;
-      for (int j = 0; j < n[l]; ++j) {
-        const int i = lo[l] + j;
-        const int slot = FoldSlot(j, n[l], l);
-        const int row = slot / kLaneRow, lane = slot % kLaneRow;
+      // Particle i at `row` in `lane`, `rest` to the next row's particle.
+      auto put = [&](int i, int row, int lane, float rest) {
+        const int slot = row * kLaneRow + lane;
+        PutLane(X, slot, x_[i]);
         PutLane(VL, slot, v_[i]);
         float* f = F + row * kF;
         f[lane] = w_[i];
-        // To the next row's particle: the next one in the first half (and across the fold),
-        // the one before in the second.
-        f[8 + lane] = j < lowRows[l] ? restNext_[i] : restNext_[i - 1];
+        f[8 + lane] = rest;
         f[16 + lane] = tetherLenA_[i];
         f[24 + lane] = tetherLenB_[i];
         if (tetherA_[i] != lastA) {
@@ -178,7 +176,13 @@ template <class V>
         }
         T[row * kT + lane] = slotA;
         T[row * kT + 8 + lane] = slotB;
-      }
+      };
+      // To the next row's particle: the next one in the first half (and across the fold),
+      // the one before in the second.
+      for (int r = 0; r < lowRows[l]; ++r)
+        put(lo[l] + r, r, l, restNext_[lo[l] + r]);
+      for (int r = 0; r < highRows[l]; ++r)
+        put(lo[l] + n[l] - 1 - r, r, 4 + l, restNext_[lo[l] + n[l] - 2 - r]);
     }
     // Each triple's weight and step within a half (bendAlpha is the same all step).
     for (int i = 1; i + 1 < rows; ++i)
@@ -192,11 +196,8 @@ template <class V>
   }
   // After the first substep the lanes already hold the positions: the last substep's passes
   // left them there, and the touching solve wrote its moves back.
-  for (int l = 0; l < 4; ++l) {
+  for (int l = 0; l < 4; ++l)
     std::copy(x_.data() + lo[l], x_.data() + lo[l] + n[l], xp_.data() + lo[l]);
-    for (int j = 0; first && j < n[l]; ++j)
-      PutLane(X, FoldSlot(j, n[l], l), x_[lo[l] + j]);
-  }
 
   // The pins' places for this substep first: predicting leaves a held particle where it is.
   for (int l = 0; l < 4; ++l) {
