@@ -10,6 +10,10 @@
 #include "platform/rope/SolverLanes.h"
 #include "platform/rope/SolverSegments.h"
 
+#if RG_ROPE_WIDE
+#include <immintrin.h>  // the copy out's gathers
+#endif
+
 namespace rope {
 
 using namespace lanes;
@@ -28,6 +32,56 @@ inline void BoardContact(glm::vec3& x, const glm::vec3& xp, const glm::vec3& n, 
   const float limit = mu * pen;
   x -= tl2 <= limit * limit ? tang : tang * (limit / std::sqrt(tl2));
 }
+
+// One half of a rope out of its lanes: `count` particles from `row0` a row at a time by `step`,
+// in `lane`, into x and travel in particle order.
+inline void CopyOutRun(const float* rows, const float* travelRows, int row0, int step, int lane,
+                       int count, glm::vec3* x, float* travel) {
+  for (int k = 0; k < count; ++k) {
+    const int row = row0 + k * step;
+    x[k] = GetLane(rows, row * SolverCore::kLaneRow + lane);
+    travel[k] = travelRows[row * SolverCore::kRowLanes + lane];
+  }
+}
+
+#if RG_ROPE_WIDE
+// The same, eight particles at a time: gathered down the rows, then interleaved.
+[[gnu::target("arch=x86-64-v3")]] void CopyOutRunWide(const float* rows, const float* travelRows,
+                                                      int row0, int step, int lane, int count,
+                                                      glm::vec3* x, float* travel) {
+  const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  const __m256i row =
+      _mm256_add_epi32(_mm256_set1_epi32(row0), _mm256_mullo_epi32(k, _mm256_set1_epi32(step)));
+  __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(row, _mm256_set1_epi32(SolverCore::kLaneRow)),
+                                _mm256_set1_epi32(lane));
+  __m256i tat = _mm256_add_epi32(_mm256_mullo_epi32(row, _mm256_set1_epi32(SolverCore::kRowLanes)),
+                                 _mm256_set1_epi32(lane));
+  const __m256i next = _mm256_set1_epi32(8 * step * SolverCore::kLaneRow);
+  const __m256i tnext = _mm256_set1_epi32(8 * step * SolverCore::kRowLanes);
+  int done = 0;
+  for (; done + 8 <= count; done += 8) {
+    const __m256 px = _mm256_i32gather_ps(rows, at, 4);
+    const __m256 py = _mm256_i32gather_ps(rows + SolverCore::kRowLanes, at, 4);
+    const __m256 pz = _mm256_i32gather_ps(rows + 2 * SolverCore::kRowLanes, at, 4);
+    _mm256_storeu_ps(travel + done, _mm256_i32gather_ps(travelRows, tat, 4));
+    // x0..x7, y0..y7, z0..z7 to x0 y0 z0 x1 ...
+    const __m256 xy = _mm256_shuffle_ps(px, py, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256 yz = _mm256_shuffle_ps(py, pz, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m256 zx = _mm256_shuffle_ps(pz, px, _MM_SHUFFLE(3, 1, 2, 0));
+    const __m256 r03 = _mm256_shuffle_ps(xy, zx, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256 r14 = _mm256_shuffle_ps(yz, xy, _MM_SHUFFLE(3, 1, 2, 0));
+    const __m256 r25 = _mm256_shuffle_ps(zx, yz, _MM_SHUFFLE(3, 1, 3, 1));
+    float* const out = &x[done].x;
+    _mm256_storeu_ps(out, _mm256_permute2f128_ps(r03, r14, 0x20));
+    _mm256_storeu_ps(out + 8, _mm256_permute2f128_ps(r25, r03, 0x30));
+    _mm256_storeu_ps(out + 16, _mm256_permute2f128_ps(r14, r25, 0x31));
+    at = _mm256_add_epi32(at, next);
+    tat = _mm256_add_epi32(tat, tnext);
+  }
+  CopyOutRun(rows, travelRows, row0 + done * step, step, lane, count - done, x + done,
+             travel + done);
+}
+#endif
 
 }  // namespace
 
@@ -449,10 +503,20 @@ template <class V>
       StoreV(TR + r * kRowLanes + o, first ? V{} : sum);
       StoreRowV(XM + r * kLaneRow + o, xi);
     }
-  eachParticle([&](int i, int row, int lane) {
-    if (!hasBoxes) x_[i] = GetLane(X, row * kLaneRow + lane);
-    travel_[i] = TR[row * kRowLanes + lane];
-  });
+  if (hasBoxes) {
+    eachParticle([&](int i, int row, int lane) { travel_[i] = TR[row * kRowLanes + lane]; });
+  } else {
+    auto copyOut = CopyOutRun;
+#if RG_ROPE_WIDE
+    if constexpr (kW == 8) copyOut = CopyOutRunWide;
+#endif
+    for (int l = 0; l < 4; ++l) {
+      copyOut(X, TR, 0, 1, l, lowRows[l], x_.data() + lo[l], travel_.data() + lo[l]);
+      const int high = lo[l] + lowRows[l];
+      copyOut(X, TR, highRows[l] - 1, -1, 4 + l, highRows[l], x_.data() + high,
+              travel_.data() + high);
+    }
+  }
   // Each segment's, for the screen: its two particles' (the last particle has no segment).
   for (int l = 0; l < 4; ++l) {
     float* const t = travel_.data() + lo[l];
