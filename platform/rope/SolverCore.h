@@ -173,9 +173,10 @@ class SolverCore {
   // second halves from the far end), so the stretch sweep runs down both halves at once. Per
   // row: x, y, z of the eight (kLaneRow floats) in the position arrays (now, at the substep's
   // start, velocity at the step's start, at the last measurements); travel (8); inverse mass,
-  // rest length to the next row's particle, the two tether lengths (32) in laneFixed_; the two
-  // tethers' places (16) in laneTether_; each triple's weight and step (16) in laneBend_. A
-  // lane past its half's end is padding.
+  // rest length to the next row's particle and the two tether lengths, both scaled, the
+  // tethers' infinite where a particle is held or has none (32) in laneFixed_; the two tethers'
+  // places (16) in laneTether_; each triple's weight and step (16) in laneBend_. A lane past
+  // its half's end is padding.
   static constexpr int kRowLanes = 8;
   static constexpr int kLaneRow = 3 * kRowLanes;
   struct Block {
@@ -192,6 +193,7 @@ class SolverCore {
   std::vector<Block> blocks_;
   std::vector<float> laneX_, laneXp_, laneV_, laneXm_, laneTravel_, laneFixed_;
   std::vector<int> laneTether_;
+  std::vector<std::uint8_t> laneTetherNew_;  // per row: whose tether ends differ from the last's
   std::vector<int> laneSlot_;  // per particle: its row * kLaneRow + lane in laneX_, -1 if asleep
   std::vector<float> laneBend_;
   std::vector<int> segs_;

@@ -142,6 +142,7 @@ void SolverCore::PlanBlocks() {
   laneTravel_.resize(n * kRowLanes);
   laneFixed_.resize(n * 4 * kRowLanes);
   laneTether_.resize(n * 2 * kRowLanes);
+  laneTetherNew_.resize(n);
   laneBend_.resize(n * 2 * kRowLanes);
 }
 
@@ -176,12 +177,13 @@ template <class V>
   float* const TR = laneTravel_.data() + at * kRowLanes;
   float* const F = laneFixed_.data() + at * 4 * kRowLanes;  // w, rest, tether lengths: 8 each
   int* const T = laneTether_.data() + at * 2 * kRowLanes;
+  std::uint8_t* const TN = laneTetherNew_.data() + at;
   float* const B = laneBend_.data() + at * 2 * kRowLanes;  // triple weight, step: 8 each
   constexpr int kF = 4 * kRowLanes, kT = 2 * kRowLanes, kB = 2 * kRowLanes;
   int lo[4], n[4], lowRows[4], highRows[4];
   float scale[4], radius[4];
-  // Per lane of a row: its rope's scale, radius and velocity cap, and the rows of its half.
-  float scaleL[kRowLanes], radiusL[kRowLanes], vmaxL[kRowLanes];
+  // Per lane of a row: its rope's radius and velocity cap, and the rows of its half.
+  float radiusL[kRowLanes], vmaxL[kRowLanes];
   int halfL[kRowLanes];
   for (int l = 0; l < 4; ++l) {
     const Actor* rope = blk.rope[l];
@@ -193,7 +195,6 @@ template <class V>
     highRows[l] = n[l] / 2;
     const float vmax = rope ? def_.maxTravel * rope->radius_ * invH : 0.0f;
     for (const int lane : {l, 4 + l}) {
-      scaleL[lane] = scale[l];
       radiusL[lane] = radius[l];
       vmaxL[lane] = vmax;
     }
@@ -204,7 +205,10 @@ template <class V>
   if (first) {
     std::fill(X, X + static_cast<std::size_t>(rows) * kLaneRow, 0.0f);
     std::fill(VL, VL + static_cast<std::size_t>(rows) * kLaneRow, 0.0f);
-    std::fill(F, F + static_cast<std::size_t>(rows) * kF, 0.0f);
+    for (int r = 0; r < rows; ++r) {  // padding: no mass, no rest length, no tethers
+      std::fill(F + r * kF, F + r * kF + 16, 0.0f);
+      std::fill(F + r * kF + 16, F + (r + 1) * kF, kInf);
+    }
     std::fill(T, T + static_cast<std::size_t>(rows) * kT, -1);
     for (int l = 0; l < 4; ++l) {
       std::copy(x_.data() + lo[l], x_.data() + lo[l] + n[l], xs_.data() + lo[l]);
@@ -217,9 +221,7 @@ template <class V>
         PutLane(VL, slot, v_[i]);
         float* f = F + row * kF;
         f[lane] = w_[i];
-        f[8 + lane] = rest;
-        f[16 + lane] = tetherLenA_[i];
-        f[24 + lane] = tetherLenB_[i];
+        f[8 + lane] = rest * scale[l];
         if (tetherA_[i] != lastA) {
           lastA = tetherA_[i];
           slotA = lastA >= 0 ? FoldSlot(lastA - lo[l], n[l], l) : -1;
@@ -230,6 +232,10 @@ template <class V>
         }
         T[row * kT + lane] = slotA;
         T[row * kT + 8 + lane] = slotB;
+        // Scaled once a step; a held particle, or one without the tether, is never taut.
+        const bool free = w_[i] != 0.0f;
+        f[16 + lane] = free && slotA >= 0 ? tetherLenA_[i] * scale[l] : kInf;
+        f[24 + lane] = free && slotB >= 0 ? tetherLenB_[i] * scale[l] : kInf;
       };
       // To the next row's particle: the next one in the first half (and across the fold),
       // the one before in the second.
@@ -237,6 +243,16 @@ template <class V>
         put(lo[l] + r, r, l, restNext_[lo[l] + r]);
       for (int r = 0; r < highRows[l]; ++r)
         put(lo[l] + n[l] - 1 - r, r, 4 + l, restNext_[lo[l] + n[l] - 2 - r]);
+    }
+    // Which rows' tether ends differ from the row before's: bit 2 * side + half (four lanes).
+    for (int r = 0; r < rows; ++r) {
+      unsigned fresh = 0;
+      for (int side = 0; side < 2; ++side)
+        for (int half = 0; half < 2; ++half) {
+          const int* const t = T + r * kT + side * 8 + half * 4;
+          if (r == 0 || !std::equal(t, t + 4, t - kT)) fresh |= 1u << (2 * side + half);
+        }
+      TN[r] = static_cast<std::uint8_t>(fresh);
     }
     // Each triple's weight and step within a half (bendAlpha is the same all step).
     for (int i = 1; i + 1 < rows; ++i)
@@ -293,7 +309,7 @@ template <class V>
     const R d = b - a;
     const V len2 = Dot(d, d);
     const V len = Sqrt(len2);
-    const R corr = d * ((len - LoadV<V>(F + r * kF + 8 + o) * LoadV<V>(scaleL + o)) / (len * wsum));
+    const R corr = d * ((len - LoadV<V>(F + r * kF + 8 + o)) / (len * wsum));
     const M on = (M{} + (r + 1) < LoadMask<V>(halfL + o)) & (wsum != 0.0f) & (len2 >= 1e-18f);
     a = Select(on, a + corr * wa, a);
     b = Select(on, b - corr * wb, b);
@@ -309,7 +325,7 @@ template <class V>
     const float len2 = d.x * d.x + d.y * d.y + d.z * d.z;
     const float len = std::sqrt(len2);
     const float rest = F[sa / kLaneRow * kF + 8 + l];
-    const glm::vec3 corr = d * ((len - rest * scale[l]) / (len * wsum));
+    const glm::vec3 corr = d * ((len - rest) / (len * wsum));
     if (!(wsum != 0.0f) || !(len2 >= 1e-18f)) return;
     PutLane(X, sa, a + corr * wa);
     PutLane(X, sb, b - corr * wb);
@@ -433,27 +449,21 @@ template <class V>
   const R planeN = Splat<V>(hasPlane ? plane_->normal : glm::vec3(0.0f));
   const float planeOffset = hasPlane ? plane_->offset : 0.0f;
   const V mu = V{} + def_.friction;
-  M lastTo[kParts][2];  // most rows share their tethers' ends with the last
-  R xt[kParts][2];
-  for (int p = 0; p < kParts; ++p)
-    lastTo[p][0] = lastTo[p][1] = M{} - 2;
+  R xt[kParts][2];  // most rows share their tethers' ends with the last
   for (int r = 0; r < rows; ++r)
     for (int p = 0; p < kParts; ++p) {
       const int o = p * kW;
-      const M free = LoadV<V>(F + r * kF + o) != 0.0f;
       R xi = LoadRowV<V>(X + r * kLaneRow + o);
       for (int side = 0; side < 2; ++side) {
-        const M to = LoadMask<V>(T + r * kT + side * 8 + o);
-        if (Any(to != lastTo[p][side])) {
-          xt[p][side] = GatherSlots<V>(X, to);
-          lastTo[p][side] = to;
-        }
-        const V l = LoadV<V>(F + r * kF + 16 + side * 8 + o) * LoadV<V>(scaleL + o);
+        if ((TN[r] >> (2 * side)) & (kParts == 1 ? 3u : 1u << p))
+          xt[p][side] = GatherSlots<V>(X, LoadMask<V>(T + r * kT + side * 8 + o));
+        const V l = LoadV<V>(F + r * kF + 16 + side * 8 + o);
         const R d = xi - xt[p][side];
         const V d2 = Dot(d, d);
-        const M taut = free & (to >= 0) & (d2 > l * l);
+        const M taut = d2 > l * l;
         if (Any(taut)) xi = Select(taut, xi - d * (1.0f - l / Sqrt(d2)), xi);
       }
+      const M free = LoadV<V>(F + r * kF + o) != 0.0f;
       const V dist = Dot(planeN, xi) - planeOffset - LoadV<V>(radiusL + o);
       const M onBoard = free & (dist < 0.0f);
       if (hasPlane && Any(onBoard)) {
