@@ -9,6 +9,7 @@
 #include "platform/rope/SolverCore.h"
 #include "platform/rope/SolverLanes.h"
 #include "platform/rope/SolverSegments.h"
+#include "platform/rope/SolverWide.h"
 
 namespace rope {
 
@@ -58,6 +59,64 @@ inline std::uint64_t PairKey(int a, int b) {
 inline std::size_t PairSlot(std::uint64_t key, std::size_t mask) {
   return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
 }
+
+// The bounds of `count` segments from particle i of one rope: where each is and where the
+// velocity may carry it in `reach` (dt, or 0 asleep), grown by `grow`; and each one's largest
+// extent.
+inline void SegmentBounds(const glm::vec3* x, const glm::vec3* v, int i, int count, float reach,
+                          float grow, glm::vec3* lo, glm::vec3* hi, float* extent) {
+  for (int k = 0; k < count; ++k, ++i) {
+    const glm::vec3 a = x[i], b = x[i + 1];
+    const glm::vec3 a2 = a + v[i] * reach;
+    const glm::vec3 b2 = b + v[i + 1] * reach;
+    lo[k] = glm::min(glm::min(a, b), glm::min(a2, b2)) - glm::vec3(grow);
+    hi[k] = glm::max(glm::max(a, b), glm::max(a2, b2)) + glm::vec3(grow);
+    const glm::vec3 ext = hi[k] - lo[k];
+    extent[k] = std::max(ext.x, std::max(ext.y, ext.z));
+  }
+}
+
+#if RG_ROPE_WIDE
+// glm::min(p, q) is _mm256_min_ps(q, p), and so for the maxima and std::max, NaN and all.
+[[gnu::target("arch=x86-64-v3")]] inline __m256 Lower(__m256 p, __m256 q) {
+  return _mm256_min_ps(q, p);
+}
+[[gnu::target("arch=x86-64-v3")]] inline __m256 Upper(__m256 p, __m256 q) {
+  return _mm256_max_ps(q, p);
+}
+// One axis of SegmentBounds, eight segments from p to q with velocities vp, vq.
+[[gnu::target("arch=x86-64-v3")]] inline void AxisBounds(__m256 p, __m256 q, __m256 vp, __m256 vq,
+                                                         __m256 reach, __m256 grow, __m256& lo,
+                                                         __m256& hi) {
+  const __m256 p2 = _mm256_add_ps(p, _mm256_mul_ps(vp, reach));
+  const __m256 q2 = _mm256_add_ps(q, _mm256_mul_ps(vq, reach));
+  lo = _mm256_sub_ps(Lower(Lower(p, q), Lower(p2, q2)), grow);
+  hi = _mm256_add_ps(Upper(Upper(p, q), Upper(p2, q2)), grow);
+}
+// SegmentBounds eight segments at a time.
+[[gnu::target("arch=x86-64-v3")]] void SegmentBoundsWide(const glm::vec3* x, const glm::vec3* v,
+                                                         int i, int count, float reach, float grow,
+                                                         glm::vec3* lo, glm::vec3* hi,
+                                                         float* extent) {
+  const __m256 r = _mm256_set1_ps(reach), g = _mm256_set1_ps(grow);
+  int k = 0;
+  for (; k + 8 <= count; k += 8) {
+    const wide::Points8 a = wide::LoadPoints8(&x[i + k].x), b = wide::LoadPoints8(&x[i + k + 1].x);
+    const wide::Points8 va = wide::LoadPoints8(&v[i + k].x);
+    const wide::Points8 vb = wide::LoadPoints8(&v[i + k + 1].x);
+    wide::Points8 l, h;
+    AxisBounds(a.x, b.x, va.x, vb.x, r, g, l.x, h.x);
+    AxisBounds(a.y, b.y, va.y, vb.y, r, g, l.y, h.y);
+    AxisBounds(a.z, b.z, va.z, vb.z, r, g, l.z, h.z);
+    wide::StorePoints8(&lo[k].x, l);
+    wide::StorePoints8(&hi[k].x, h);
+    const __m256 ex = _mm256_sub_ps(h.x, l.x), ey = _mm256_sub_ps(h.y, l.y);
+    const __m256 ez = _mm256_sub_ps(h.z, l.z);
+    _mm256_storeu_ps(extent + k, Upper(ex, Upper(ey, ez)));
+  }
+  SegmentBounds(x, v, i + k, count - k, reach, grow, lo + k, hi + k, extent + k);
+}
+#endif
 
 }  // namespace
 
@@ -380,21 +439,22 @@ void SolverCore::BuildPairs(float dt) {
 
   // Bounds: where each segment is and where its velocity and its rope's pins may carry it.
   segExtent_.resize(nSeg);
+  auto bounds = SegmentBounds;
+#if RG_ROPE_WIDE
+  if (lanes::Wide()) bounds = SegmentBoundsWide;
+#endif
   SpreadUnits(nSeg, kSegmentChunk, [&](std::size_t, std::size_t begin, std::size_t end) {
-    for (std::size_t q = begin; q < end; ++q) {
+    // A rope's segments at a time (a rope's come in a row, one particle apart).
+    for (std::size_t q = begin; q < end;) {
       const int i = segs_[q];
       const Actor& actor = *owner_[i];
+      const std::size_t count =
+          std::min(end - q, static_cast<std::size_t>(actor.first_ + actor.count_ - 1 - i));
       const float step = actor.sleeping_ ? 0.0f : 1.0f;
-      const glm::vec3 a = x_[i], b = x_[i + 1];
-      const glm::vec3 a2 = a + v_[i] * (step * dt);
-      const glm::vec3 b2 = b + v_[i + 1] * (step * dt);
       const float grow = actor.radius_ + 0.5f * def_.contactMargin + actor.travel_;
-      const glm::vec3 lo = glm::min(glm::min(a, b), glm::min(a2, b2)) - glm::vec3(grow);
-      const glm::vec3 hi = glm::max(glm::max(a, b), glm::max(a2, b2)) + glm::vec3(grow);
-      segMin_[q] = lo;
-      segMax_[q] = hi;
-      const glm::vec3 ext = hi - lo;
-      segExtent_[q] = std::max(ext.x, std::max(ext.y, ext.z));
+      bounds(x_.data(), v_.data(), i, static_cast<int>(count), step * dt, grow, &segMin_[q],
+             &segMax_[q], &segExtent_[q]);
+      q += count;
     }
   });
   float sumExtent = 0.0f;  // summed in order, whatever the threads

@@ -9,10 +9,7 @@
 #include "platform/rope/SolverCore.h"
 #include "platform/rope/SolverLanes.h"
 #include "platform/rope/SolverSegments.h"
-
-#if RG_ROPE_WIDE
-#include <immintrin.h>  // the copy out's gathers
-#endif
+#include "platform/rope/SolverWide.h"
 
 namespace rope {
 
@@ -64,17 +61,7 @@ inline void CopyOutRun(const float* rows, const float* travelRows, int row0, int
     const __m256 py = _mm256_i32gather_ps(rows + SolverCore::kRowLanes, at, 4);
     const __m256 pz = _mm256_i32gather_ps(rows + 2 * SolverCore::kRowLanes, at, 4);
     _mm256_storeu_ps(travel + done, _mm256_i32gather_ps(travelRows, tat, 4));
-    // x0..x7, y0..y7, z0..z7 to x0 y0 z0 x1 ...
-    const __m256 xy = _mm256_shuffle_ps(px, py, _MM_SHUFFLE(2, 0, 2, 0));
-    const __m256 yz = _mm256_shuffle_ps(py, pz, _MM_SHUFFLE(3, 1, 3, 1));
-    const __m256 zx = _mm256_shuffle_ps(pz, px, _MM_SHUFFLE(3, 1, 2, 0));
-    const __m256 r03 = _mm256_shuffle_ps(xy, zx, _MM_SHUFFLE(2, 0, 2, 0));
-    const __m256 r14 = _mm256_shuffle_ps(yz, xy, _MM_SHUFFLE(3, 1, 2, 0));
-    const __m256 r25 = _mm256_shuffle_ps(zx, yz, _MM_SHUFFLE(3, 1, 3, 1));
-    float* const out = &x[done].x;
-    _mm256_storeu_ps(out, _mm256_permute2f128_ps(r03, r14, 0x20));
-    _mm256_storeu_ps(out + 8, _mm256_permute2f128_ps(r25, r03, 0x30));
-    _mm256_storeu_ps(out + 16, _mm256_permute2f128_ps(r14, r25, 0x31));
+    wide::StorePoints8(&x[done].x, {px, py, pz});
     at = _mm256_add_epi32(at, next);
     tat = _mm256_add_epi32(tat, tnext);
   }
