@@ -9,6 +9,7 @@
 
 #include "platform/rope/SolverCore.h"
 #include "platform/rope/SolverSegments.h"
+#include "platform/rope/SolverWide.h"
 
 namespace rope {
 
@@ -42,6 +43,44 @@ void ForceBaseline(bool baseline) {
   forceBaseline.store(baseline, std::memory_order_relaxed);
 }
 }  // namespace lanes
+
+namespace {
+
+// The largest squared distance between x[i] and from[i] over [first, last).
+float MaxMove2(const glm::vec3* x, const glm::vec3* from, int first, int last) {
+  float max2 = 0.0f;
+  for (int i = first; i < last; ++i) {
+    const glm::vec3 d = x[i] - from[i];
+    max2 = std::max(max2, glm::dot(d, d));
+  }
+  return max2;
+}
+
+#if RG_ROPE_WIDE
+// The same eight at a time: each square as glm::dot adds it, and the maximum of them the same
+// in any order (a NaN is passed over either way).
+[[gnu::target("arch=x86-64-v3")]] float MaxMove2Wide(const glm::vec3* x, const glm::vec3* from,
+                                                     int first, int last) {
+  __m256 max2 = _mm256_setzero_ps();
+  int i = first;
+  for (; i + 8 <= last; i += 8) {
+    const wide::Points8 a = wide::LoadPoints8(&x[i].x), b = wide::LoadPoints8(&from[i].x);
+    const __m256 dx = _mm256_sub_ps(a.x, b.x), dy = _mm256_sub_ps(a.y, b.y);
+    const __m256 dz = _mm256_sub_ps(a.z, b.z);
+    const __m256 d2 = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)),
+                                    _mm256_mul_ps(dz, dz));
+    max2 = _mm256_max_ps(d2, max2);  // d2 unless it is NaN or not above
+  }
+  float lanes[8];
+  _mm256_storeu_ps(lanes, max2);
+  float m = MaxMove2(x, from, i, last);
+  for (const float v : lanes)
+    m = std::max(m, v);
+  return m;
+}
+#endif
+
+}  // namespace
 
 Solver::Solver(const SolverDef& def) : core_(std::make_unique<SolverCore>(def)) {}
 
@@ -368,11 +407,12 @@ void SolverCore::FinishStep(float dt) {
     const int first = actor->first_, last = first + actor->count_;
     // Judged by the whole step's travel: a particle held by friction may still tremble by a
     // hair inside the substeps without going anywhere.
-    float max2 = 0.0f;
-    for (int i = first; i < last; ++i) {
-      const glm::vec3 d = x_[i] - xs_[i];
-      max2 = std::max(max2, glm::dot(d, d));
-    }
+#if RG_ROPE_WIDE
+    const float max2 = lanes::Wide() ? MaxMove2Wide(x_.data(), xs_.data(), first, last)
+                                     : MaxMove2(x_.data(), xs_.data(), first, last);
+#else
+    const float max2 = MaxMove2(x_.data(), xs_.data(), first, last);
+#endif
     if (max2 < sleep2 * dt * dt)
       actor->stillTime_ += dt;
     else
