@@ -68,6 +68,18 @@ inline void CopyOutRun(const float* rows, const float* travelRows, int row0, int
   CopyOutRun(rows, travelRows, row0 + done * step, step, lane, count - done, x + done,
              travel + done);
 }
+
+// GatherSlots of a whole row, into a row at out.
+[[gnu::target("arch=x86-64-v3")]] void GatherSlotsWide(const float* rows, const int* slots,
+                                                       float* out) {
+  const __m256i at = _mm256_max_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(slots)),
+                                      _mm256_setzero_si256());
+  _mm256_storeu_ps(out, _mm256_i32gather_ps(rows, at, 4));
+  _mm256_storeu_ps(out + SolverCore::kRowLanes,
+                   _mm256_i32gather_ps(rows + SolverCore::kRowLanes, at, 4));
+  _mm256_storeu_ps(out + 2 * SolverCore::kRowLanes,
+                   _mm256_i32gather_ps(rows + 2 * SolverCore::kRowLanes, at, 4));
+}
 #endif
 
 }  // namespace
@@ -437,13 +449,23 @@ template <class V>
   const float planeOffset = hasPlane ? plane_->offset : 0.0f;
   const V mu = V{} + def_.friction;
   R xt[kParts][2];  // most rows share their tethers' ends with the last
+  auto tetherEnds = [&](const int* to) {
+#if RG_ROPE_WIDE
+    if constexpr (kW == 8) {
+      float ends[kLaneRow];
+      GatherSlotsWide(X, to, ends);
+      return LoadRowV<V>(ends);
+    }
+#endif
+    return GatherSlots<V>(X, LoadMask<V>(to));
+  };
   for (int r = 0; r < rows; ++r)
     for (int p = 0; p < kParts; ++p) {
       const int o = p * kW;
       R xi = LoadRowV<V>(X + r * kLaneRow + o);
       for (int side = 0; side < 2; ++side) {
         if ((TN[r] >> (2 * side)) & (kParts == 1 ? 3u : 1u << p))
-          xt[p][side] = GatherSlots<V>(X, LoadMask<V>(T + r * kT + side * 8 + o));
+          xt[p][side] = tetherEnds(T + r * kT + side * 8 + o);
         const V l = LoadV<V>(F + r * kF + 16 + side * 8 + o);
         const R d = xi - xt[p][side];
         const V d2 = Dot(d, d);
