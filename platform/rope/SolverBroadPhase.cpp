@@ -352,13 +352,12 @@ bool SolverCore::SweepPairs() {
   return within;
 }
 
-// Each segment against those after it in the sweep until one starts past its end, W * 4 at a
+// Each segment against those after it in the sweep until one starts past its end, four at a
 // time: the same pairs in the same order as one at a time.
-template <int W>
 [[gnu::always_inline]] inline void SolverCore::SweepMeetBody(std::size_t nSeg, bool& within) {
-  using V = std::conditional_t<W == 2, lanes::F8, lanes::F4>;
-  using M = typename lanes::Width<V>::Mask;
-  constexpr std::size_t kLanes = 4 * W;
+  using V = lanes::F4;
+  using M = lanes::I4;
+  constexpr std::size_t kLanes = 4;
   const std::size_t st = sweepStride_;
   const float* const keyRow = sweepRows_.data() + kSweepKey * st;
   const float* const endRow = sweepRows_.data() + kSweepEnd * st;
@@ -421,7 +420,72 @@ template <int W>
   stats_.hashEntries = static_cast<int>(tests);
 }
 
-RG_ROPE_LANE_PASS_ROWS(SweepMeet, (std::size_t nSeg, bool& within), (nSeg, within))
+#if RG_ROPE_WIDE
+// SweepMeetBody eight at a time, in the processor's own compares: each "not greater" one compare,
+// not a compare and a not.
+[[gnu::target("arch=x86-64-v3")]] inline void SolverCore::SweepMeetEight(std::size_t nSeg,
+                                                                         bool& within) {
+  constexpr std::size_t kLanes = 8;
+  const std::size_t st = sweepStride_;
+  const float* const keyRow = sweepRows_.data() + kSweepKey * st;
+  const float* const endRow = sweepRows_.data() + kSweepEnd * st;
+  const float* const loURow = sweepRows_.data() + kSweepLoU * st;
+  const float* const hiURow = sweepRows_.data() + kSweepHiU * st;
+  const float* const loWRow = sweepRows_.data() + kSweepLoW * st;
+  const float* const hiWRow = sweepRows_.data() + kSweepHiW * st;
+  const int* const phase = sweepPhase_.data();
+  const int* const sweepSeg = sweepSeg_.data();
+  const int* const seg = segs_.data();
+  const std::size_t budget = 2 * static_cast<std::size_t>(kSweepMeetings) * nSeg;
+  std::size_t tests = 0;
+  for (std::size_t q = 0; q < nSeg; ++q) {
+    const __m256 end = _mm256_set1_ps(endRow[q]), loU = _mm256_set1_ps(loURow[q]);
+    const __m256 hiU = _mm256_set1_ps(hiURow[q]), loW = _mm256_set1_ps(loWRow[q]);
+    const __m256 hiW = _mm256_set1_ps(hiWRow[q]);
+    const __m256i ph = _mm256_set1_epi32(phase[q]);
+    const int a = sweepSeg[q];
+    for (std::size_t r = q + 1;; r += kLanes) {
+      const std::size_t left = nSeg - r;
+      const unsigned valid = left >= kLanes ? (1u << kLanes) - 1 : (1u << left) - 1;
+      const unsigned in = static_cast<unsigned>(_mm256_movemask_ps(
+                              _mm256_cmp_ps(_mm256_loadu_ps(keyRow + r), end, _CMP_LE_OQ))) &
+                          valid;
+      const unsigned run = ~in & (in + 1);
+      const unsigned prefix = run - 1;
+      const __m256 across = _mm256_and_ps(
+          _mm256_and_ps(_mm256_cmp_ps(loU, _mm256_loadu_ps(hiURow + r), _CMP_NGT_UQ),
+                        _mm256_cmp_ps(_mm256_loadu_ps(loURow + r), hiU, _CMP_NGT_UQ)),
+          _mm256_and_ps(_mm256_cmp_ps(loW, _mm256_loadu_ps(hiWRow + r), _CMP_NGT_UQ),
+                        _mm256_cmp_ps(_mm256_loadu_ps(loWRow + r), hiW, _CMP_NGT_UQ)));
+      const __m256i same =
+          _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(phase + r)), ph);
+      const unsigned meet = static_cast<unsigned>(_mm256_movemask_ps(
+                                _mm256_andnot_ps(_mm256_castsi256_ps(same), across))) &
+                            prefix;
+      for (unsigned m = meet; m; m &= m - 1) {
+        const int b = sweepSeg[r + static_cast<std::size_t>(__builtin_ctz(m))];
+        pairA_.push_back(seg[std::min(a, b)]);
+        pairB_.push_back(seg[std::max(a, b)]);
+      }
+      if (run != (1u << kLanes)) {
+        tests += static_cast<std::size_t>(__builtin_popcount(prefix));
+        break;
+      }
+      tests += kLanes;
+    }
+    if (tests > budget) {
+      pairA_.clear();
+      pairB_.clear();
+      within = false;
+      return;
+    }
+  }
+  stats_.hashEntries = static_cast<int>(tests);
+}
+#endif
+
+RG_ROPE_LANE_PASS_OF(SweepMeet, (std::size_t nSeg, bool& within), (nSeg, within), SweepMeetBody,
+                     SweepMeetEight)
 
 void SolverCore::BuildPairs(float dt) {
   segs_.clear();
