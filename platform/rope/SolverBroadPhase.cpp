@@ -60,6 +60,34 @@ inline std::size_t PairSlot(std::uint64_t key, std::size_t mask) {
   return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
 }
 
+// The range of the boxes' centres of segments [q, n), and their extents summed in order.
+inline void CentreSpread(const glm::vec3* lo, const glm::vec3* hi, std::size_t q, std::size_t n,
+                         glm::vec3& cLo, glm::vec3& cHi, glm::vec3& extent) {
+  for (; q < n; ++q) {
+    const glm::vec3 c = (lo[q] + hi[q]) * 0.5f;
+    cLo = glm::min(cLo, c);
+    cHi = glm::max(cHi, c);
+    extent += hi[q] - lo[q];
+  }
+}
+
+// The sweep's rows, a column per segment in sweep order (`order`), for columns [q, n).
+inline void SweepRows(const glm::vec3* lo, const glm::vec3* hi, const int* order, const int* phase,
+                      std::size_t q, std::size_t n, int axis, float* rows, std::size_t st,
+                      int* phaseOut) {
+  const int u = (axis + 1) % 3, w = (axis + 2) % 3;
+  for (; q < n; ++q) {
+    const std::size_t a = static_cast<std::size_t>(order[q]);
+    rows[kSweepKey * st + q] = lo[a][axis];
+    rows[kSweepEnd * st + q] = hi[a][axis];
+    rows[kSweepLoU * st + q] = lo[a][u];
+    rows[kSweepHiU * st + q] = hi[a][u];
+    rows[kSweepLoW * st + q] = lo[a][w];
+    rows[kSweepHiW * st + q] = hi[a][w];
+    phaseOut[q] = phase[a];
+  }
+}
+
 // The bounds of `count` segments from particle i of one rope: where each is and where the
 // velocity may carry it in `reach` (dt, or 0 asleep), grown by `grow`; and each one's largest
 // extent.
@@ -93,6 +121,68 @@ inline void SegmentBounds(const glm::vec3* x, const glm::vec3* v, int i, int cou
   lo = _mm256_sub_ps(Lower(Lower(p, q), Lower(p2, q2)), grow);
   hi = _mm256_add_ps(Upper(Upper(p, q), Upper(p2, q2)), grow);
 }
+// CentreSpread over all n, the centres' range eight at a time (a range the same whatever the
+// order), the extents still summed one by one in order.
+[[gnu::target("arch=x86-64-v3")]] void CentreSpreadWide(const glm::vec3* lo, const glm::vec3* hi,
+                                                        std::size_t n, glm::vec3& cLo,
+                                                        glm::vec3& cHi, glm::vec3& extent) {
+  const __m256 half = _mm256_set1_ps(0.5f);
+  wide::Points8 mn{_mm256_set1_ps(kInf), _mm256_set1_ps(kInf), _mm256_set1_ps(kInf)};
+  wide::Points8 mx{_mm256_set1_ps(-kInf), _mm256_set1_ps(-kInf), _mm256_set1_ps(-kInf)};
+  std::size_t q = 0;
+  for (; q + 8 <= n; q += 8) {
+    const wide::Points8 l = wide::LoadPoints8(&lo[q].x), h = wide::LoadPoints8(&hi[q].x);
+    const __m256 cx = _mm256_mul_ps(_mm256_add_ps(l.x, h.x), half);
+    const __m256 cy = _mm256_mul_ps(_mm256_add_ps(l.y, h.y), half);
+    const __m256 cz = _mm256_mul_ps(_mm256_add_ps(l.z, h.z), half);
+    mn = {Lower(mn.x, cx), Lower(mn.y, cy), Lower(mn.z, cz)};
+    mx = {Upper(mx.x, cx), Upper(mx.y, cy), Upper(mx.z, cz)};
+    float e[3][8];
+    _mm256_storeu_ps(e[0], _mm256_sub_ps(h.x, l.x));
+    _mm256_storeu_ps(e[1], _mm256_sub_ps(h.y, l.y));
+    _mm256_storeu_ps(e[2], _mm256_sub_ps(h.z, l.z));
+    for (int k = 0; k < 8; ++k)
+      extent += glm::vec3(e[0][k], e[1][k], e[2][k]);
+  }
+  float m[6][8];
+  _mm256_storeu_ps(m[0], mn.x);
+  _mm256_storeu_ps(m[1], mn.y);
+  _mm256_storeu_ps(m[2], mn.z);
+  _mm256_storeu_ps(m[3], mx.x);
+  _mm256_storeu_ps(m[4], mx.y);
+  _mm256_storeu_ps(m[5], mx.z);
+  for (int k = 0; k < 8; ++k) {
+    cLo = glm::min(cLo, glm::vec3(m[0][k], m[1][k], m[2][k]));
+    cHi = glm::max(cHi, glm::vec3(m[3][k], m[4][k], m[5][k]));
+  }
+  CentreSpread(lo, hi, q, n, cLo, cHi, extent);
+}
+
+// SweepRows eight columns at a time, gathered; returns how many it filled.
+[[gnu::target("arch=x86-64-v3")]] std::size_t SweepRowsWide(const glm::vec3* lo,
+                                                            const glm::vec3* hi, const int* order,
+                                                            const int* phase, std::size_t n,
+                                                            int axis, float* rows, std::size_t st,
+                                                            int* phaseOut) {
+  const int u = (axis + 1) % 3, w = (axis + 2) % 3;
+  const float* const l = &lo[0].x;
+  const float* const h = &hi[0].x;
+  std::size_t q = 0;
+  for (; q + 8 <= n; q += 8) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(order + q));
+    const __m256i a3 = _mm256_add_epi32(_mm256_add_epi32(a, a), a);
+    _mm256_storeu_ps(rows + kSweepKey * st + q, _mm256_i32gather_ps(l + axis, a3, 4));
+    _mm256_storeu_ps(rows + kSweepEnd * st + q, _mm256_i32gather_ps(h + axis, a3, 4));
+    _mm256_storeu_ps(rows + kSweepLoU * st + q, _mm256_i32gather_ps(l + u, a3, 4));
+    _mm256_storeu_ps(rows + kSweepHiU * st + q, _mm256_i32gather_ps(h + u, a3, 4));
+    _mm256_storeu_ps(rows + kSweepLoW * st + q, _mm256_i32gather_ps(l + w, a3, 4));
+    _mm256_storeu_ps(rows + kSweepHiW * st + q, _mm256_i32gather_ps(h + w, a3, 4));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(phaseOut + q),
+                        _mm256_i32gather_epi32(phase, a, 4));
+  }
+  return q;
+}
+
 // SegmentBounds eight segments at a time.
 [[gnu::target("arch=x86-64-v3")]] void SegmentBoundsWide(const glm::vec3* x, const glm::vec3* v,
                                                          int i, int count, float reach, float grow,
@@ -290,12 +380,12 @@ bool SolverCore::SweepPairs() {
   constexpr std::size_t kMaxSegments = 4096;
   if (nSeg > kMaxSegments) return false;
   glm::vec3 lo(kInf), hi(-kInf), extent(0.0f);
-  for (std::size_t q = 0; q < nSeg; ++q) {
-    const glm::vec3 c = (segMin_[q] + segMax_[q]) * 0.5f;
-    lo = glm::min(lo, c);
-    hi = glm::max(hi, c);
-    extent += segMax_[q] - segMin_[q];
-  }
+#if RG_ROPE_WIDE
+  if (lanes::Wide())
+    CentreSpreadWide(segMin_.data(), segMax_.data(), nSeg, lo, hi, extent);
+  else
+#endif
+    CentreSpread(segMin_.data(), segMax_.data(), 0, nSeg, lo, hi, extent);
   const glm::vec3 spread = hi - lo;
   int axis = 0;
   if (spread.y > spread[axis]) axis = 1;
@@ -333,20 +423,15 @@ bool SolverCore::SweepPairs() {
   for (std::size_t row = 0; row < kSweepRows; ++row)  // padding meets nothing
     std::fill(rows + row * st + nSeg, rows + (row + 1) * st, kInf);
   std::fill(sweepPhase_.begin() + static_cast<std::ptrdiff_t>(nSeg), sweepPhase_.end(), 0);
-  const int u = (axis + 1) % 3, w = (axis + 2) % 3;
-  for (std::size_t q = 0; q < nSeg; ++q) {
-    const std::size_t a = static_cast<std::size_t>(order[q]);
-    const glm::vec3& sLo = segMin_[a];
-    const glm::vec3& sHi = segMax_[a];
-    rows[kSweepKey * st + q] = key[a];
-    rows[kSweepEnd * st + q] = sHi[axis];
-    rows[kSweepLoU * st + q] = sLo[u];
-    rows[kSweepHiU * st + q] = sHi[u];
-    rows[kSweepLoW * st + q] = sLo[w];
-    rows[kSweepHiW * st + q] = sHi[w];
-    sweepPhase_[q] = owner_[segs_[a]]->phase_;
-    sweepSeg_[q] = static_cast<int>(a);
-  }
+  std::copy(order, order + nSeg, sweepSeg_.begin());
+  std::size_t q = 0;
+#if RG_ROPE_WIDE
+  if (lanes::Wide())
+    q = SweepRowsWide(segMin_.data(), segMax_.data(), order, segPhase_.data(), nSeg, axis, rows, st,
+                      sweepPhase_.data());
+#endif
+  SweepRows(segMin_.data(), segMax_.data(), order, segPhase_.data(), q, nSeg, axis, rows, st,
+            sweepPhase_.data());
   bool within = true;
   SweepMeet(nSeg, within);
   return within;
@@ -489,10 +574,13 @@ RG_ROPE_LANE_PASS_OF(SweepMeet, (std::size_t nSeg, bool& within), (nSeg, within)
 
 void SolverCore::BuildPairs(float dt) {
   segs_.clear();
+  segPhase_.clear();
   for (auto& ap : actors_) {
     const Actor& actor = *ap;
-    for (int i = actor.first_; i < actor.first_ + actor.count_ - 1; ++i)
+    for (int i = actor.first_; i < actor.first_ + actor.count_ - 1; ++i) {
       segs_.push_back(i);
+      segPhase_.push_back(actor.phase_);
+    }
   }
   const std::size_t nSeg = segs_.size();
   segMin_.resize(nSeg);

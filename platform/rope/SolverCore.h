@@ -196,7 +196,7 @@ class SolverCore {
   std::vector<std::uint8_t> laneTetherNew_;  // per row: whose tether ends differ from the last's
   std::vector<int> laneSlot_;  // per particle: its row * kLaneRow + lane in laneX_, -1 if asleep
   std::vector<float> laneBend_;
-  std::vector<int> segs_;
+  std::vector<int> segs_, segPhase_;  // first particle and phase of each segment
   std::vector<glm::vec3> segMin_, segMax_;
   std::vector<float> segExtent_;
   std::vector<int> segCell_;  // 6 ints per segment: cell range
