@@ -129,10 +129,15 @@ void SolverCore::PlanBlocks() {
   laneSlot_.assign(x_.size(), -1);
   for (const Block& b : blocks_)
     for (int l = 0; l < 4; ++l)
-      if (const Actor* rope = b.rope[l])
-        for (int j = 0; j < rope->count_; ++j)
-          laneSlot_[static_cast<std::size_t>(rope->first_ + j)] =
-              b.at * kLaneRow + FoldSlot(j, rope->count_, l);
+      if (const Actor* rope = b.rope[l]) {
+        // The first half down the rows in lane l, the second back up them in lane 4 + l.
+        int* const slot = laneSlot_.data() + rope->first_;
+        const int n = rope->count_, low = (n + 1) / 2, at = b.at * kLaneRow;
+        for (int j = 0; j < low; ++j)
+          slot[j] = at + j * kLaneRow + l;
+        for (int j = low; j < n; ++j)
+          slot[j] = at + (n - 1 - j) * kLaneRow + 4 + l;
+      }
   const std::size_t n = static_cast<std::size_t>(rows);
   laneX_.resize(n * kLaneRow);
   laneXp_.resize(n * kLaneRow);
