@@ -251,8 +251,8 @@ class SolverCore {
     std::vector<Touch> touching;
     std::vector<int> foundA, foundB;  // the hash's pairs from a range of buckets
     std::vector<int> bucketStart;     // and where its buckets start
-    std::vector<float> moved;         // the screen's summed travel, eight pairs a group
-    std::vector<std::uint8_t> due;    // and which of each eight are due a screen
+    std::vector<unsigned> due;        // which of each eight are due a screen, and sure of it
+    std::vector<int> boxed;           // the due pairs whose boxes are screened
     std::int64_t crossed = 0;
   };
   std::vector<PairRun> runs_;

@@ -207,45 +207,51 @@ struct V3 {
   return _mm256_max_ps(_mm256_sub_ps(minB, maxA), _mm256_sub_ps(minA, maxB));
 }
 
-// The travel test of eight active pairs: into moved each one's two segments' summed travel (as
-// the one-by-one test adds it); returned, as bits, the pairs due a screen. No branch: the tests
-// of a run's pairs go first, one after another, so one group's gathers overlap the next's.
+// The travel test of eight active pairs (the one-by-one test's operations): returned, as
+// bits, the pairs due a screen, and above them (<< 8) those whose boxes are sure to stay in
+// each other (see kSureOverlap), which need no screen. A due pair's base becomes its summed
+// travel, and a sure one's slack its bound (slack less the travel since). No branch: the
+// tests of a run's pairs go first, one after another, so one group's gathers overlap the
+// next's.
 [[gnu::target("arch=x86-64-v3")]] unsigned DueEight(const int* pa, const int* pb,
-                                                    const float* travel, const float* base,
-                                                    const float* slack, float* moved) {
+                                                    const float* travel, float* base, float* slack,
+                                                    bool first) {
   const V8 sum =
       _mm256_add_ps(Gather(travel, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa))),
                     Gather(travel, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb))));
-  Put(moved, sum);
-  const V8 since = _mm256_sub_ps(sum, _mm256_loadu_ps(base));
-  return ~Bits(Lt(since, _mm256_loadu_ps(slack))) & 0xffu;
+  const V8 was = _mm256_loadu_ps(base);
+  const V8 since = _mm256_sub_ps(sum, was);
+  const V8 s = _mm256_loadu_ps(slack);
+  const V8 bound = _mm256_add_ps(s, since);
+  const V8 due = _mm256_cmp_ps(since, s, _CMP_NLT_UQ);  // not (since < slack)
+  const V8 sure =
+      first ? _mm256_setzero_ps()
+            : _mm256_and_ps(due, _mm256_cmp_ps(bound, _mm256_set1_ps(-kSureOverlap), _CMP_LE_OQ));
+  Put(base, _mm256_blendv_ps(was, sum, due));
+  Put(slack, _mm256_blendv_ps(s, bound, sure));
+  return Bits(due) | Bits(sure) << 8;
 }
 
-// The box screen of eight active pairs due one, from their summed travel: into gap the gap
-// between each one's segments' boxes less its reach.
+// The box screen of eight active pairs (list[0..8)): into gap the gap between each one's
+// segments' boxes less its reach.
 [[gnu::target("arch=x86-64-v3")]] void ScreenEight(const float* x, const int* pa, const int* pb,
                                                    const int* act, const float* pr, float margin,
-                                                   const float* moved, const float* base,
-                                                   const float* slack, bool first, unsigned due,
-                                                   float* gap) {
-  const V8 since = _mm256_sub_ps(_mm256_loadu_ps(moved), _mm256_loadu_ps(base));
-  // Boxes deep in each other stay so (see kSureOverlap): only the others are measured.
-  const V8 bound = _mm256_add_ps(_mm256_loadu_ps(slack), since);
-  const unsigned sure =
-      first ? 0u : Bits(_mm256_cmp_ps(bound, _mm256_set1_ps(-kSureOverlap), _CMP_LE_OQ));
-  Put(gap, bound);
-  if (!(due & ~sure)) return;
+                                                   const int* list, float* gap) {
+  int ia[8], ib[8], k[8];
+  for (int l = 0; l < 8; ++l) {
+    ia[l] = pa[list[l]];
+    ib[l] = pb[list[l]];
+    k[l] = act[list[l]];
+  }
   V3 A0, A1, B0, B1;
-  LoadSegments(x, pa, A0, A1);
-  LoadSegments(x, pb, B0, B1);
+  LoadSegments(x, ia, A0, A1);
+  LoadSegments(x, ib, B0, B1);
   const V8 gx = AxisGap(A0.x, A1.x, B0.x, B1.x);
   const V8 gy = AxisGap(A0.y, A1.y, B0.y, B1.y);
   const V8 gz = AxisGap(A0.z, A1.z, B0.z, B1.z);
-  const V8 R = Gather(pr, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(act)));
+  const V8 R = Gather(pr, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(k)));
   const V8 g = _mm256_max_ps(_mm256_max_ps(gz, gy), gx);
-  const V8 measured = _mm256_sub_ps(g, _mm256_add_ps(R, _mm256_set1_ps(margin)));
-  const V8 keep = _mm256_cmp_ps(bound, _mm256_set1_ps(-kSureOverlap), _CMP_LE_OQ);
-  Put(gap, first ? measured : _mm256_blendv_ps(measured, bound, keep));
+  Put(gap, _mm256_sub_ps(g, _mm256_add_ps(R, _mm256_set1_ps(margin))));
 }
 
 // Eight screened pairs measured (the lanes' closest points, as MeasureFour) and, for a pair
@@ -541,30 +547,37 @@ template <int W>
 #if RG_ROPE_WIDE
   if constexpr (W == 2) {
     const std::size_t groups = (end - at) / 8;
-    out.moved.resize(groups * 8);
     out.due.resize(groups);
     for (std::size_t g = 0; g < groups; ++g) {
       const std::size_t i = at + 8 * g;
-      out.due[g] = static_cast<std::uint8_t>(
-          wide::DueEight(pa + i, pb + i, travel, base + i, slack + i, out.moved.data() + 8 * g));
+      out.due[g] = wide::DueEight(pa + i, pb + i, travel, base + i, slack + i, first);
     }
-    for (std::size_t g = 0; g < groups; ++g, at += 8) {
-      unsigned due = out.due[g];
-      if (!due) continue;
-      const float* const moved = out.moved.data() + 8 * g;
+    // The due pairs whose boxes are not sure to stay in each other are screened eight at a
+    // time, whichever groups they are in.
+    std::size_t boxes = 0;
+    out.boxed.resize(groups * 8 + 8);
+    int* const boxed = out.boxed.data();
+    for (std::size_t g = 0; g < groups; ++g)
+      for (unsigned d = out.due[g] & ~(out.due[g] >> 8) & 0xffu; d; d &= d - 1)
+        boxed[boxes++] = static_cast<int>(at + 8 * g + static_cast<std::size_t>(__builtin_ctz(d)));
+    for (std::size_t b = 0; b < boxes; b += 8) {
+      const std::size_t lanes = std::min<std::size_t>(8, boxes - b);
+      for (std::size_t l = lanes; l < 8; ++l)
+        boxed[b + l] = boxed[b + lanes - 1];
       float gap[8];
-      wide::ScreenEight(&x[0].x, pa + at, pb + at, act + at, pr, margin, moved, base + at,
-                        slack + at, first, due, gap);
-      for (; due; due &= due - 1) {
-        const std::size_t i = at + static_cast<std::size_t>(__builtin_ctz(due));
-        base[i] = moved[i - at];
-        slack[i] = gap[i - at];
-        if (gap[i - at] > 0.0f)
+      wide::ScreenEight(&x[0].x, pa, pb, act, pr, margin, boxed + b, gap);
+      for (std::size_t l = 0; l < lanes; ++l)
+        slack[static_cast<std::size_t>(boxed[b + l])] = gap[l];
+    }
+    // In order: the ones out of reach by their boxes lose their state, the others are measured.
+    for (std::size_t g = 0; g < groups; ++g, at += 8)
+      for (unsigned d = out.due[g] & 0xffu; d; d &= d - 1) {
+        const std::size_t i = at + static_cast<std::size_t>(__builtin_ctz(d));
+        if (slack[i] > 0.0f)
           state[act[i]] = 0;
         else
           screenedOut[m++] = static_cast<int>(i);
       }
-    }
   }
 #endif
   for (; at < end; ++at) {
