@@ -437,53 +437,105 @@ bool SolverCore::SweepPairs() {
   return within;
 }
 
-// Each segment against those after it in the sweep until one starts past its end, four at a
-// time: the same pairs in the same order as one at a time.
-[[gnu::always_inline]] inline void SolverCore::SweepMeetBody(std::size_t nSeg, bool& within) {
+// What the sweep's loop reads of the segments (its rows, in sweep order).
+struct SweepView {
+  const float *key, *end, *loU, *hiU, *loW, *hiW;
+  const int* phase;
+};
+
+// One segment's tests against the segments after it, four at a time: which start within its
+// end along the axis, and which of those its box meets across it (another rope's).
+struct MeetFour {
+  static constexpr std::size_t kLanes = 4;
   using V = lanes::F4;
   using M = lanes::I4;
-  constexpr std::size_t kLanes = 4;
+  static V Load(const float* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+  }
+  MeetFour(const SweepView& s, std::size_t q)
+      : v(s),
+        end(V{} + s.end[q]),
+        loU(V{} + s.loU[q]),
+        hiU(V{} + s.hiU[q]),
+        loW(V{} + s.loW[q]),
+        hiW(V{} + s.hiW[q]),
+        ph(M{} + s.phase[q]) {}
+  unsigned Within(std::size_t r) const { return lanes::Bits(Load(v.key + r) <= end); }
+  unsigned Meets(std::size_t r) const {
+    M other;
+    std::memcpy(&other, v.phase + r, sizeof other);
+    return lanes::Bits((other != ph) & ~(loU > Load(v.hiU + r)) & ~(Load(v.loU + r) > hiU) &
+                       ~(loW > Load(v.hiW + r)) & ~(Load(v.loW + r) > hiW));
+  }
+  const SweepView v;
+  V end, loU, hiU, loW, hiW;
+  M ph;
+};
+
+#if RG_ROPE_WIDE
+// The same eight at a time, in the processor's own compares: each "not greater" one compare,
+// not a compare and a not.
+struct MeetEight {
+  static constexpr std::size_t kLanes = 8;
+  [[gnu::target("arch=x86-64-v3")]] MeetEight(const SweepView& s, std::size_t q)
+      : v(s),
+        end(_mm256_set1_ps(s.end[q])),
+        loU(_mm256_set1_ps(s.loU[q])),
+        hiU(_mm256_set1_ps(s.hiU[q])),
+        loW(_mm256_set1_ps(s.loW[q])),
+        hiW(_mm256_set1_ps(s.hiW[q])),
+        ph(_mm256_set1_epi32(s.phase[q])) {}
+  [[gnu::target("arch=x86-64-v3")]] unsigned Within(std::size_t r) const {
+    return static_cast<unsigned>(
+        _mm256_movemask_ps(_mm256_cmp_ps(_mm256_loadu_ps(v.key + r), end, _CMP_LE_OQ)));
+  }
+  [[gnu::target("arch=x86-64-v3")]] unsigned Meets(std::size_t r) const {
+    const __m256 across =
+        _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(loU, _mm256_loadu_ps(v.hiU + r), _CMP_NGT_UQ),
+                                    _mm256_cmp_ps(_mm256_loadu_ps(v.loU + r), hiU, _CMP_NGT_UQ)),
+                      _mm256_and_ps(_mm256_cmp_ps(loW, _mm256_loadu_ps(v.hiW + r), _CMP_NGT_UQ),
+                                    _mm256_cmp_ps(_mm256_loadu_ps(v.loW + r), hiW, _CMP_NGT_UQ)));
+    const __m256i same =
+        _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v.phase + r)), ph);
+    return static_cast<unsigned>(
+        _mm256_movemask_ps(_mm256_andnot_ps(_mm256_castsi256_ps(same), across)));
+  }
+  const SweepView v;
+  __m256 end, loU, hiU, loW, hiW;
+  __m256i ph;
+};
+#endif
+
+// Each segment against those after it in the sweep until one starts past its end, Meet::kLanes
+// at a time: the same pairs in the same order as one at a time.
+template <class Meet>
+[[gnu::always_inline]] inline void SolverCore::SweepMeetWith(std::size_t nSeg, bool& within) {
+  constexpr std::size_t kLanes = Meet::kLanes;
   const std::size_t st = sweepStride_;
-  const float* const keyRow = sweepRows_.data() + kSweepKey * st;
-  const float* const endRow = sweepRows_.data() + kSweepEnd * st;
-  const float* const loURow = sweepRows_.data() + kSweepLoU * st;
-  const float* const hiURow = sweepRows_.data() + kSweepHiU * st;
-  const float* const loWRow = sweepRows_.data() + kSweepLoW * st;
-  const float* const hiWRow = sweepRows_.data() + kSweepHiW * st;
-  const int* const phase = sweepPhase_.data();
+  const float* const rows = sweepRows_.data();
+  const SweepView view{rows + kSweepKey * st, rows + kSweepEnd * st, rows + kSweepLoU * st,
+                       rows + kSweepHiU * st, rows + kSweepLoW * st, rows + kSweepHiW * st,
+                       sweepPhase_.data()};
   const int* const sweepSeg = sweepSeg_.data();
   const int* const seg = segs_.data();
   // Segments bunched in one part of the spread meet more than the estimate says: past a budget
   // the sweep gives up and the hash takes over.
   const std::size_t budget = 2 * static_cast<std::size_t>(kSweepMeetings) * nSeg;
   std::size_t tests = 0;
-  auto load = [](const float* p) {
-    V v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-  };
-  auto loadInt = [](const int* p) {
-    M v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-  };
   for (std::size_t q = 0; q < nSeg; ++q) {
-    const V end = V{} + endRow[q], loU = V{} + loURow[q], hiU = V{} + hiURow[q];
-    const V loW = V{} + loWRow[q], hiW = V{} + hiWRow[q];
-    const M ph = M{} + phase[q];
+    const Meet meet(view, q);
     const int a = sweepSeg[q];
     for (std::size_t r = q + 1;; r += kLanes) {
       // Keys are sorted, so those within reach come first; past the first that is not (or a
       // NaN), none counts.
       const std::size_t left = nSeg - r;
       const unsigned valid = left >= kLanes ? (1u << kLanes) - 1 : (1u << left) - 1;
-      const unsigned in = lanes::Bits(load(keyRow + r) <= end) & valid;
+      const unsigned in = meet.Within(r) & valid;
       const unsigned run = ~in & (in + 1);  // the first lane not within
       const unsigned prefix = run - 1;
-      const M meet = (loadInt(phase + r) != ph) & ~(loU > load(hiURow + r)) &
-                     ~(load(loURow + r) > hiU) & ~(loW > load(hiWRow + r)) &
-                     ~(load(loWRow + r) > hiW);
-      for (unsigned m = lanes::Bits(meet) & prefix; m; m &= m - 1) {
+      for (unsigned m = meet.Meets(r) & prefix; m; m &= m - 1) {
         const int b = sweepSeg[r + static_cast<std::size_t>(__builtin_ctz(m))];
         // The lower segment first, as the hash gives them.
         pairA_.push_back(seg[std::min(a, b)]);
@@ -505,72 +557,8 @@ bool SolverCore::SweepPairs() {
   stats_.hashEntries = static_cast<int>(tests);
 }
 
-#if RG_ROPE_WIDE
-// SweepMeetBody eight at a time, in the processor's own compares: each "not greater" one compare,
-// not a compare and a not.
-[[gnu::target("arch=x86-64-v3")]] inline void SolverCore::SweepMeetEight(std::size_t nSeg,
-                                                                         bool& within) {
-  constexpr std::size_t kLanes = 8;
-  const std::size_t st = sweepStride_;
-  const float* const keyRow = sweepRows_.data() + kSweepKey * st;
-  const float* const endRow = sweepRows_.data() + kSweepEnd * st;
-  const float* const loURow = sweepRows_.data() + kSweepLoU * st;
-  const float* const hiURow = sweepRows_.data() + kSweepHiU * st;
-  const float* const loWRow = sweepRows_.data() + kSweepLoW * st;
-  const float* const hiWRow = sweepRows_.data() + kSweepHiW * st;
-  const int* const phase = sweepPhase_.data();
-  const int* const sweepSeg = sweepSeg_.data();
-  const int* const seg = segs_.data();
-  const std::size_t budget = 2 * static_cast<std::size_t>(kSweepMeetings) * nSeg;
-  std::size_t tests = 0;
-  for (std::size_t q = 0; q < nSeg; ++q) {
-    const __m256 end = _mm256_set1_ps(endRow[q]), loU = _mm256_set1_ps(loURow[q]);
-    const __m256 hiU = _mm256_set1_ps(hiURow[q]), loW = _mm256_set1_ps(loWRow[q]);
-    const __m256 hiW = _mm256_set1_ps(hiWRow[q]);
-    const __m256i ph = _mm256_set1_epi32(phase[q]);
-    const int a = sweepSeg[q];
-    for (std::size_t r = q + 1;; r += kLanes) {
-      const std::size_t left = nSeg - r;
-      const unsigned valid = left >= kLanes ? (1u << kLanes) - 1 : (1u << left) - 1;
-      const unsigned in = static_cast<unsigned>(_mm256_movemask_ps(
-                              _mm256_cmp_ps(_mm256_loadu_ps(keyRow + r), end, _CMP_LE_OQ))) &
-                          valid;
-      const unsigned run = ~in & (in + 1);
-      const unsigned prefix = run - 1;
-      const __m256 across = _mm256_and_ps(
-          _mm256_and_ps(_mm256_cmp_ps(loU, _mm256_loadu_ps(hiURow + r), _CMP_NGT_UQ),
-                        _mm256_cmp_ps(_mm256_loadu_ps(loURow + r), hiU, _CMP_NGT_UQ)),
-          _mm256_and_ps(_mm256_cmp_ps(loW, _mm256_loadu_ps(hiWRow + r), _CMP_NGT_UQ),
-                        _mm256_cmp_ps(_mm256_loadu_ps(loWRow + r), hiW, _CMP_NGT_UQ)));
-      const __m256i same =
-          _mm256_cmpeq_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(phase + r)), ph);
-      const unsigned meet = static_cast<unsigned>(_mm256_movemask_ps(
-                                _mm256_andnot_ps(_mm256_castsi256_ps(same), across))) &
-                            prefix;
-      for (unsigned m = meet; m; m &= m - 1) {
-        const int b = sweepSeg[r + static_cast<std::size_t>(__builtin_ctz(m))];
-        pairA_.push_back(seg[std::min(a, b)]);
-        pairB_.push_back(seg[std::max(a, b)]);
-      }
-      if (run != (1u << kLanes)) {
-        tests += static_cast<std::size_t>(__builtin_popcount(prefix));
-        break;
-      }
-      tests += kLanes;
-    }
-    if (tests > budget) {
-      pairA_.clear();
-      pairB_.clear();
-      within = false;
-      return;
-    }
-  }
-  stats_.hashEntries = static_cast<int>(tests);
-}
-#endif
-
-RG_ROPE_LANE_PASS_OF(SweepMeet, (std::size_t nSeg, bool& within), (nSeg, within), SweepMeetBody,
-                     SweepMeetEight)
+RG_ROPE_LANE_PASS_OF(SweepMeet, (std::size_t nSeg, bool& within), (nSeg, within),
+                     SweepMeetWith<MeetFour>, SweepMeetWith<MeetEight>)
 
 void SolverCore::BuildPairs(float dt) {
   segs_.clear();

@@ -99,10 +99,10 @@ class SolverCore {
   bool SweepPairs();
   // The sweep's meetings, lanes at a time; false (no pairs kept) past its budget of tests.
   void SweepMeet(std::size_t nSeg, bool& within);
-  void SweepMeetBody(std::size_t nSeg, bool& within);
+  template <class Meet>  // four or eight lanes
+  void SweepMeetWith(std::size_t nSeg, bool& within);
   void SweepMeetBase(std::size_t nSeg, bool& within);
   void SweepMeetWide(std::size_t nSeg, bool& within);
-  void SweepMeetEight(std::size_t nSeg, bool& within);  // the wide build's body
   void HashPairs(float sumExtent, float maxExtent);
   struct PairRun;
   template <class Fn>
