@@ -561,16 +561,17 @@ RG_ROPE_LANE_PASS_OF(SweepMeet, (std::size_t nSeg, bool& within), (nSeg, within)
                      SweepMeetWith<MeetFour>, SweepMeetWith<MeetEight>)
 
 void SolverCore::BuildPairs(float dt) {
-  segs_.clear();
-  segPhase_.clear();
-  for (auto& ap : actors_) {
-    const Actor& actor = *ap;
-    for (int i = actor.first_; i < actor.first_ + actor.count_ - 1; ++i) {
-      segs_.push_back(i);
-      segPhase_.push_back(actor.phase_);
+  std::size_t nSeg = 0;
+  for (const auto& ap : actors_)
+    nSeg += static_cast<std::size_t>(std::max(ap->count_ - 1, 0));
+  segs_.resize(nSeg);
+  segPhase_.resize(nSeg);
+  std::size_t at = 0;
+  for (const auto& ap : actors_)
+    for (int i = ap->first_; i < ap->first_ + ap->count_ - 1; ++i, ++at) {
+      segs_[at] = i;
+      segPhase_[at] = ap->phase_;
     }
-  }
-  const std::size_t nSeg = segs_.size();
   segMin_.resize(nSeg);
   segMax_.resize(nSeg);
   segCell_.resize(nSeg * 6);
@@ -660,16 +661,19 @@ void SolverCore::BuildPairs(float dt) {
       pairActive_[k] = !(A->sleeping_ && B->sleeping_);
     }
   });
-  activePairs_.clear();
-  for (std::size_t k = 0; k < nPairs; ++k)
-    if (pairActive_[k]) activePairs_.push_back(static_cast<int>(k));
-  const std::size_t nActive = activePairs_.size();
+  activePairs_.resize(nPairs);
+  activeA_.resize(nPairs);
+  activeB_.resize(nPairs);
+  std::size_t nActive = 0;
+  for (std::size_t k = 0; k < nPairs; ++k) {
+    activePairs_[nActive] = static_cast<int>(k);
+    activeA_[nActive] = pairA_[k];
+    activeB_[nActive] = pairB_[k];
+    nActive += pairActive_[k];
+  }
+  activePairs_.resize(nActive);
   activeA_.resize(nActive);
   activeB_.resize(nActive);
-  for (std::size_t i = 0; i < nActive; ++i) {
-    activeA_[i] = pairA_[static_cast<std::size_t>(activePairs_[i])];
-    activeB_[i] = pairB_[static_cast<std::size_t>(activePairs_[i])];
-  }
   activeSlack_.assign(nActive, -1.0f);  // screened in the first substep
   activeBase_.assign(nActive, 0.0f);    // travel counts from this step, not from another pair's
   near_.clear();
