@@ -140,9 +140,10 @@ void Workers::Use(int helpers) {
 
 // Laps are timed in windows at the kept count; now and then one try goes to the next count down
 // or up of three: none, half the helpers, all (from none straight to all: two threads can be
-// slower than one, the data moving between their caches). The try is kept if it was faster; on a
-// tie the fewer are kept (the rest of the machine gets the cores), more must win clearly. A try
-// that lost waits twice as long before the next the same way; a window much slower than the one
+// slower than one, the data moving between their caches). Fewer are kept unless they were
+// clearly slower, more only if they were clearly faster: on a busy machine each thread more is
+// one more the scheduler may put beside the caller, a cost a few laps cannot show. A try that
+// lost waits twice as long before the next the same way; a window much slower than the one
 // before (the machine got busy) tries fewer at once, one much faster tries more.
 void Workers::Lapped(std::chrono::nanoseconds took) {
   const int most = static_cast<int>(helpers_.size());
@@ -171,7 +172,7 @@ void Workers::Lapped(std::chrono::nanoseconds took) {
   laps_ = 0;
   const float tried = Median(try_);
   const bool fewer = helping_ < kept_;
-  if (fewer ? tried <= last_ : tried < 0.95f * last_) {
+  if (fewer ? tried <= 1.05f * last_ : tried < 0.95f * last_) {
     kept_ = helping_;
     last_ = tried;
     down_ = fewer;  // the same way again first
