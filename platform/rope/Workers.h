@@ -80,8 +80,10 @@ class Workers {
 
   std::vector<std::thread> helpers_;
   // The current job: its generation (high bits), its item count and the next item to hand out
-  // (kItemBits each). One word, so a claim can never take an item of a job already gone.
-  std::atomic<std::uint64_t> job_{0};
+  // (kItemBits each). One word, so a claim can never take an item of a job already gone. It and
+  // the words below have a cache line to themselves: a neighbour on the heap, or the caller's
+  // lap times, written beside them would slow every claim (the pile's 8 threads by a tenth).
+  alignas(64) std::atomic<std::uint64_t> job_{0};
   std::atomic<int> done_{0};  // items of the current job finished
   std::atomic<bool> stop_{false};
   // Helpers whose place (1, 2, ...) is above this sleep on it; the caller alone writes it.
@@ -97,7 +99,7 @@ class Workers {
   static constexpr int kWindow = 8;    // laps timed at the current count before a try
   static constexpr int kTry = 4;       // laps timed at another count (after one to settle in)
   static constexpr int kMaxWait = 32;  // windows
-  int helping_ = 0;                    // what jobs go to: kept_, or another count being tried
+  alignas(64) int helping_ = 0;        // what jobs go to: kept_, or another count being tried
   int kept_ = 0;
   int laps_ = 0;  // laps of the window or the try so far
   std::array<float, kWindow> window_{};
