@@ -305,6 +305,7 @@ void SolverCore::Step(float dt) {
     workers_.reset();  // its helpers stop before new ones start
     workers_ = std::make_unique<Workers>(threads);
   }
+  const Workers::Lap lap(*workers_);  // the pool times steps to choose how many helpers to use
   MergeFreed();
   const int n = std::max(1, def_.substeps);
   const float h = dt / static_cast<float>(n);

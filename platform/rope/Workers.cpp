@@ -1,6 +1,8 @@
 #include "platform/rope/Workers.h"
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 
 namespace rope {
 
@@ -35,17 +37,28 @@ T AwaitChange(const std::atomic<T>& value, T old) {
   }
 }
 
+template <std::size_t N>
+float Median(std::array<float, N> t) {
+  std::sort(t.begin(), t.end());
+  return 0.5f * (t[(N - 1) / 2] + t[N / 2]);
+}
+
 constexpr std::uint64_t kItemMask = (std::uint64_t{1} << 20) - 1;
 
 }  // namespace
 
 Workers::Workers(int threads) {
+  helping_ = kept_ = std::max(0, threads - 1);
+  active_.store(helping_, std::memory_order_relaxed);
   for (int t = 1; t < threads; ++t)
-    helpers_.emplace_back([this] { Helper(); });
+    helpers_.emplace_back([this, t] { Helper(t); });
 }
 
 Workers::~Workers() {
   stop_.store(true, std::memory_order_relaxed);
+  // Every place in use wakes the sleeping helpers to see the stop.
+  active_.store(INT_MAX, std::memory_order_release);
+  active_.notify_all();
   // A new generation with no items wakes the helpers to see the stop.
   const std::uint64_t gen = (job_.load(std::memory_order_relaxed) >> (2 * kItemBits)) + 1;
   job_.store(gen << (2 * kItemBits), std::memory_order_release);
@@ -89,11 +102,19 @@ void Workers::RunShared(int first, int count, void* fn, Call call) {
     AwaitChange(done_, d);
 }
 
-void Workers::Helper() {
+void Workers::Helper(int place) {
   std::uint64_t seen = 0;  // not loaded: a job may already be out by now
   for (;;) {
+    // Not used now: sleeps until the caller uses this place again (or the pool ends).
+    for (int a = active_.load(std::memory_order_acquire); a < place;
+         a = active_.load(std::memory_order_acquire))
+      active_.wait(a, std::memory_order_acquire);
+    if (stop_.load(std::memory_order_relaxed)) return;
     seen = AwaitChange(job_, seen);
     if (stop_.load(std::memory_order_relaxed)) return;
+    // Let go while it waited: it sleeps before it claims (a claim would be safe, but the point
+    // of using fewer is that the others keep off the cores).
+    if (active_.load(std::memory_order_acquire) < place) continue;
     int item;
     while (Claim(item)) {
       // The job cannot end before this item is done, so what it names is still its own.
@@ -108,6 +129,60 @@ void Workers::Helper() {
     seen = job_.load(std::memory_order_acquire);
     if (stop_.load(std::memory_order_relaxed)) return;
   }
+}
+
+void Workers::Use(int helpers) {
+  const int before = helping_;
+  helping_ = helpers;
+  active_.store(helpers, std::memory_order_release);
+  if (helpers > before) active_.notify_all();
+}
+
+// Laps are timed in windows at the kept count; now and then one try goes to the next count down
+// or up of three: none, half the helpers, all (from none straight to all: two threads can be
+// slower than one, the data moving between their caches). Fewer are kept unless they were
+// clearly slower, more only if they were clearly faster: on a busy machine each thread more is
+// one more the scheduler may put beside the caller, a cost a few laps cannot show. A try that
+// lost waits twice as long before the next the same way; a window much slower than the one
+// before (the machine got busy) tries fewer at once, one much faster tries more.
+void Workers::Lapped(std::chrono::nanoseconds took) {
+  const int most = static_cast<int>(helpers_.size());
+  if (most == 0) return;
+  const float t = std::chrono::duration<float, std::micro>(took).count();
+  if (helping_ == kept_) {
+    window_[static_cast<std::size_t>(laps_++)] = t;
+    if (laps_ < kWindow) return;
+    laps_ = 0;
+    const float now = Median(window_);
+    if (last_ > 0.0f && now > 1.25f * last_) dueDown_ = waitDown_ = 1;
+    if (last_ > 0.0f && now < 0.8f * last_) dueUp_ = waitUp_ = 1;
+    last_ = now;
+    const bool down = kept_ > 0 && --dueDown_ <= 0;
+    const bool up = kept_ < most && --dueUp_ <= 0;
+    if (!down && !up) return;
+    const bool fewer = down && (!up || down_);
+    if (down && up) down_ = !down_;
+    const int half = most / 2;
+    Use(fewer ? (kept_ > half ? half : 0) : most);
+    return;
+  }
+  if (laps_++ == 0) return;  // settling in: sleeping helpers wake, the data moves to them
+  try_[static_cast<std::size_t>(laps_ - 2)] = t;
+  if (laps_ < kTry + 1) return;
+  laps_ = 0;
+  const float tried = Median(try_);
+  const bool fewer = helping_ < kept_;
+  if (fewer ? tried <= 1.05f * last_ : tried < 0.95f * last_) {
+    kept_ = helping_;
+    last_ = tried;
+    down_ = fewer;  // the same way again first
+    dueDown_ = dueUp_ = waitDown_ = waitUp_ = 1;
+    return;
+  }
+  int& wait = fewer ? waitDown_ : waitUp_;
+  wait = std::min(2 * wait, kMaxWait);
+  (fewer ? dueDown_ : dueUp_) = wait;
+  Use(kept_);
 }
 
 }  // namespace rope
