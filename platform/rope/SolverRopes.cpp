@@ -495,28 +495,18 @@ template <class V>
       StoreRowV(X + r * kLaneRow + o, xi);
     }
 
-  // Each particle of lane l's rope with its place in a row (fn(particle, row, lane)): the
-  // first half from row 0 down in lane l, the second from the rope's far end in lane 4 + l.
-  auto eachParticle = [&](auto&& fn) {
-    for (int l = 0; l < 4; ++l) {
-      for (int j = 0; j < lowRows[l]; ++j)
-        fn(lo[l] + j, j, l);
-      for (int j = 0; j < highRows[l]; ++j)
-        fn(lo[l] + n[l] - 1 - j, j, 4 + l);
-    }
-  };
-  // Out; boxes, rare, particle by particle (without them the positions go out with the
-  // travel, below).
-  const bool hasBoxes = !boxes_.empty();
-  if (hasBoxes)
-    eachParticle([&](int i, int row, int lane) {
-      const int slot = row * kLaneRow + lane;
-      x_[i] = GetLane(X, slot);
-      if (w_[i] != 0.0f) {
-        CollideBoxes(i, radius[lane % 4]);
-        PutLane(X, slot, x_[i]);
+  // Boxes, rare, particle by particle, through the solver's arrays (the copy out below then
+  // writes the same positions again).
+  if (!boxes_.empty())
+    for (int l = 0; l < 4; ++l)
+      for (int j = 0; j < n[l]; ++j) {
+        const int i = lo[l] + j, slot = FoldSlot(j, n[l], l);
+        x_[i] = GetLane(X, slot);
+        if (w_[i] != 0.0f) {
+          CollideBoxes(i, radius[l]);
+          PutLane(X, slot, x_[i]);
+        }
       }
-    });
   // How far each particle may have moved since this step's first measurements: the sum of its
   // moves between measurements, each taken along the axes (never less than its length).
   for (int r = 0; r < rows; ++r)
@@ -527,19 +517,16 @@ template <class V>
       StoreV(TR + r * kRowLanes + o, first ? V{} : sum);
       StoreRowV(XM + r * kLaneRow + o, xi);
     }
-  if (hasBoxes) {
-    eachParticle([&](int i, int row, int lane) { travel_[i] = TR[row * kRowLanes + lane]; });
-  } else {
-    auto copyOut = CopyOutRun;
+  // Out, a rope's half at a time, in particle order.
+  auto copyOut = CopyOutRun;
 #if RG_ROPE_WIDE
-    if constexpr (kW == 8) copyOut = CopyOutRunWide;
+  if constexpr (kW == 8) copyOut = CopyOutRunWide;
 #endif
-    for (int l = 0; l < 4; ++l) {
-      copyOut(X, TR, 0, 1, l, lowRows[l], x_.data() + lo[l], travel_.data() + lo[l]);
-      const int high = lo[l] + lowRows[l];
-      copyOut(X, TR, highRows[l] - 1, -1, 4 + l, highRows[l], x_.data() + high,
-              travel_.data() + high);
-    }
+  for (int l = 0; l < 4; ++l) {
+    copyOut(X, TR, 0, 1, l, lowRows[l], x_.data() + lo[l], travel_.data() + lo[l]);
+    const int high = lo[l] + lowRows[l];
+    copyOut(X, TR, highRows[l] - 1, -1, 4 + l, highRows[l], x_.data() + high,
+            travel_.data() + high);
   }
   // Each segment's, for the screen: its two particles' (the last particle has no segment).
   for (int l = 0; l < 4; ++l) {
