@@ -105,13 +105,8 @@ inline void SegmentBounds(const glm::vec3* x, const glm::vec3* v, int i, int cou
 }
 
 #if RG_ROPE_WIDE
-// glm::min(p, q) is _mm256_min_ps(q, p), and so for the maxima and std::max, NaN and all.
-[[gnu::target("arch=x86-64-v3")]] inline __m256 Lower(__m256 p, __m256 q) {
-  return _mm256_min_ps(q, p);
-}
-[[gnu::target("arch=x86-64-v3")]] inline __m256 Upper(__m256 p, __m256 q) {
-  return _mm256_max_ps(q, p);
-}
+using wide::Lower;
+using wide::Upper;
 // One axis of SegmentBounds, eight segments from p to q with velocities vp, vq.
 [[gnu::target("arch=x86-64-v3")]] inline void AxisBounds(__m256 p, __m256 q, __m256 vp, __m256 vq,
                                                          __m256 reach, __m256 grow, __m256& lo,
@@ -418,12 +413,10 @@ bool SolverCore::SweepPairs() {
   const std::size_t st = sweepStride_;
   sweepRows_.resize(kSweepRows * st);
   sweepPhase_.resize(st);
-  sweepSeg_.resize(nSeg);
   float* const rows = sweepRows_.data();
   for (std::size_t row = 0; row < kSweepRows; ++row)  // padding meets nothing
     std::fill(rows + row * st + nSeg, rows + (row + 1) * st, kInf);
   std::fill(sweepPhase_.begin() + static_cast<std::ptrdiff_t>(nSeg), sweepPhase_.end(), 0);
-  std::copy(order, order + nSeg, sweepSeg_.begin());
   std::size_t q = 0;
 #if RG_ROPE_WIDE
   if (lanes::Wide())
@@ -518,7 +511,7 @@ template <class Meet>
   const SweepView view{rows + kSweepKey * st, rows + kSweepEnd * st, rows + kSweepLoU * st,
                        rows + kSweepHiU * st, rows + kSweepLoW * st, rows + kSweepHiW * st,
                        sweepPhase_.data()};
-  const int* const sweepSeg = sweepSeg_.data();
+  const int* const sweepSeg = sweepOrder_.data();
   const int* const seg = segs_.data();
   // Segments bunched in one part of the spread meet more than the estimate says: past a budget
   // the sweep gives up and the hash takes over.

@@ -217,9 +217,9 @@ class SolverCore {
   std::vector<float> sweepKey_;
   // What the sweep reads of each segment, in sweep order, a row per field (kSweep* rows of
   // sweepStride_ floats, padded past the last segment so a vector never reads past the end):
-  // the bounds along the sweep's axis and across it; the phases and segments beside them.
+  // the bounds along the sweep's axis and across it; the phases beside them.
   std::vector<float> sweepRows_;
-  std::vector<int> sweepPhase_, sweepSeg_;
+  std::vector<int> sweepPhase_;
   std::size_t sweepStride_ = 0;
 
   // Candidate pairs (segment = solver index of its first particle).

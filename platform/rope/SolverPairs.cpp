@@ -8,10 +8,7 @@
 #include "platform/rope/SolverCore.h"
 #include "platform/rope/SolverLanes.h"
 #include "platform/rope/SolverSegments.h"
-
-#if RG_ROPE_WIDE
-#include <immintrin.h>  // the screen's gathers
-#endif
+#include "platform/rope/SolverWide.h"  // and the processor's intrinsics
 
 namespace rope {
 
@@ -104,11 +101,14 @@ inline void MeasureOdd(const glm::vec3* x, int a, int b, float& s, float& t, glm
   }
 }
 
+}  // namespace
+
 #if RG_ROPE_WIDE
 // The wide build's eight-pair passes, with the processor's gathers. Each is called, not
 // inlined (the bodies that call them are built for the baseline too), and does the same
 // operations in the same order as the one-pair code beside it, so the bits are the same.
 namespace wide {
+namespace {
 
 using V8 = __m256;
 using I8v = __m256i;
@@ -199,12 +199,10 @@ struct V3 {
   _mm256_storeu_ps(p + 16, v.z);
 }
 
-// The gap between two segments' spans on one axis, as the one-by-one screen takes it:
-// std::min(p, q) is _mm256_min_ps(q, p) and std::max(p, q) is _mm256_max_ps(q, p), NaN and all.
+// The gap between two segments' spans on one axis, as the one-by-one screen takes it.
 [[gnu::target("arch=x86-64-v3")]] inline V8 AxisGap(V8 a0, V8 a1, V8 b0, V8 b1) {
-  const V8 minA = _mm256_min_ps(a1, a0), maxA = _mm256_max_ps(a1, a0);
-  const V8 minB = _mm256_min_ps(b1, b0), maxB = _mm256_max_ps(b1, b0);
-  return _mm256_max_ps(_mm256_sub_ps(minB, maxA), _mm256_sub_ps(minA, maxB));
+  return Upper(_mm256_sub_ps(Lower(a0, a1), Upper(b0, b1)),
+               _mm256_sub_ps(Lower(b0, b1), Upper(a0, a1)));
 }
 
 // The travel test of eight active pairs (the one-by-one test's operations): returned, as
@@ -328,10 +326,9 @@ struct Judged {
   keep = Bits(Lt(_mm256_mul_ps(_mm256_mul_ps(_mm256_set1_ps(0.25f), R), R), Dot(dv, dv)));
 }
 
+}  // namespace
 }  // namespace wide
 #endif
-
-}  // namespace
 
 // Where a pair ended its last substep (x holds those positions): on the right side the
 // reference follows the pair round (it turns little in a substep, also when one slides round

@@ -14,6 +14,15 @@ struct Points8 {
   __m256 x, y, z;
 };
 
+// std::min(p, q) and glm::min(p, q) (q < p ? q : p) are _mm256_min_ps(q, p), and so for the
+// maxima: the same lane for lane, NaN and all.
+[[gnu::target("arch=x86-64-v3")]] inline __m256 Lower(__m256 p, __m256 q) {
+  return _mm256_min_ps(q, p);
+}
+[[gnu::target("arch=x86-64-v3")]] inline __m256 Upper(__m256 p, __m256 q) {
+  return _mm256_max_ps(q, p);
+}
+
 // Points p[0..8) (24 floats from p) into lanes.
 [[gnu::target("arch=x86-64-v3")]] inline Points8 LoadPoints8(const float* p) {
   const __m256 m03 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(p)),
