@@ -57,8 +57,8 @@ float MaxMove2(const glm::vec3* x, const glm::vec3* from, int first, int last) {
 }
 
 #if RG_ROPE_WIDE
-// The same eight at a time: each square as glm::dot adds it, and the maximum of them the same
-// in any order (a NaN is passed over either way).
+// The same eight at a time: each square as glm::dot adds it, each lane's maximum as
+// std::max takes it, and the maximum of them the same in any order (a NaN is passed over).
 [[gnu::target("arch=x86-64-v3")]] float MaxMove2Wide(const glm::vec3* x, const glm::vec3* from,
                                                      int first, int last) {
   __m256 max2 = _mm256_setzero_ps();
@@ -69,7 +69,7 @@ float MaxMove2(const glm::vec3* x, const glm::vec3* from, int first, int last) {
     const __m256 dz = _mm256_sub_ps(a.z, b.z);
     const __m256 d2 = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)),
                                     _mm256_mul_ps(dz, dz));
-    max2 = _mm256_max_ps(d2, max2);  // d2 unless it is NaN or not above
+    max2 = wide::Upper(max2, d2);
   }
   float lanes[8];
   _mm256_storeu_ps(lanes, max2);
@@ -404,16 +404,15 @@ void SolverCore::SortContacts() {
 
 void SolverCore::FinishStep(float dt) {
   const float sleep2 = def_.sleepSpeed * def_.sleepSpeed;
+  auto maxMove2 = MaxMove2;
+#if RG_ROPE_WIDE
+  if (lanes::Wide()) maxMove2 = MaxMove2Wide;
+#endif
   for (Actor* actor : awake_) {
     const int first = actor->first_, last = first + actor->count_;
     // Judged by the whole step's travel: a particle held by friction may still tremble by a
     // hair inside the substeps without going anywhere.
-#if RG_ROPE_WIDE
-    const float max2 = lanes::Wide() ? MaxMove2Wide(x_.data(), xs_.data(), first, last)
-                                     : MaxMove2(x_.data(), xs_.data(), first, last);
-#else
-    const float max2 = MaxMove2(x_.data(), xs_.data(), first, last);
-#endif
+    const float max2 = maxMove2(x_.data(), xs_.data(), first, last);
     if (max2 < sleep2 * dt * dt)
       actor->stillTime_ += dt;
     else
